@@ -1,0 +1,56 @@
+#include "settings/settings.h"
+
+#include <exception>
+
+namespace zapotine {
+
+FileName NameFromStoredValue(const StoredValue& value) {
+  if (value.type != kRegSz && value.type != kRegExpandSz) {
+    return {};
+  }
+  FileName name;
+  // An odd size leaves half a code unit at the end: it holds no character.
+  for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
+    const auto unit = static_cast<char16_t>(std::to_integer<unsigned>(value.data[i]) |
+                                            std::to_integer<unsigned>(value.data[i + 1]) << 8);
+    if (unit == u'\0') {
+      break;
+    }
+    name.push_back(unit);
+  }
+  return name;
+}
+
+std::vector<std::byte> StoredBytesOf(const FileName& name) {
+  std::vector<std::byte> bytes;
+  bytes.reserve(name.size() * 2);
+  for (const char16_t unit : name) {
+    bytes.push_back(static_cast<std::byte>(unit & 0xFF));
+    bytes.push_back(static_cast<std::byte>(unit >> 8));
+  }
+  return bytes;
+}
+
+void Settings::LoadSettings() {
+  dataFileName_.clear();
+  try {
+    if (const std::optional<StoredValue> stored = store_.ReadNomFichier()) {
+      dataFileName_ = NameFromStoredValue(*stored);
+    }
+  } catch (const std::exception&) {
+    // Whatever went wrong, the default name below takes over.
+  }
+  if (dataFileName_.empty()) {
+    dataFileName_ = kDefaultDataFileName;
+  }
+}
+
+void Settings::SaveSettings() const {
+  // A failed write keeps the previous value stored; nothing is said about it.
+  try {
+    static_cast<void>(store_.WriteNomFichier(StoredBytesOf(dataFileName_)));
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace zapotine

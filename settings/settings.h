@@ -1,0 +1,67 @@
+// The one thing remembered between runs: the name of the data file.
+//
+// It lives in the current user's registry, key "SOFTWARE\Talvenor\Zapotine", as the string value
+// "NomFichier". Settings problems never reach the user: an unreadable value reads as the default
+// name and a failed write leaves the stored value as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zapotine {
+
+// File names are UTF-16, as Windows spells them, so that any name the system accepts can be
+// opened and remembered.
+using FileName = std::u16string;
+
+inline const FileName kDefaultDataFileName = u"video.txt";
+
+// Registry value types this program tells apart.
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegExpandSz = 2;
+
+// A registry value as stored: its type and its raw bytes.
+struct StoredValue {
+  std::uint32_t type = 0;
+  std::vector<std::byte> data;
+};
+
+// The registry key that holds the value, or a stand-in for it in tests.
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  // The stored value, or nothing when the key or the value is missing or cannot be read.
+  virtual std::optional<StoredValue> ReadNomFichier() = 0;
+  // Stores `data` as a string value, creating the key when needed; false when that fails.
+  virtual bool WriteNomFichier(std::span<const std::byte> data) = 0;
+};
+
+// The name a stored value holds: the UTF-16 text of a plain or expandable string (variables are
+// not expanded) up to its first NUL and never past its size; empty for any other type.
+FileName NameFromStoredValue(const StoredValue& value);
+
+// The bytes to store for `name`: its UTF-16LE code units, without a terminating NUL.
+std::vector<std::byte> StoredBytesOf(const FileName& name);
+
+class Settings {
+ public:
+  explicit Settings(SettingsStore& store) : store_(store) {}
+
+  // Reads the stored name, falling back to "video.txt".
+  void LoadSettings();
+  // Stores the current name. Failures are ignored.
+  void SaveSettings() const;
+
+  const FileName& DataFileName() const { return dataFileName_; }
+  void SetDataFileName(FileName name) { dataFileName_ = std::move(name); }
+
+ private:
+  SettingsStore& store_;
+  FileName dataFileName_;
+};
+
+}  // namespace zapotine

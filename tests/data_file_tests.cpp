@@ -1,0 +1,100 @@
+#include <doctest/doctest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes.h"
+#include "titles/data_file.h"
+
+using namespace zapotine;
+using namespace zapotine::testing;
+
+namespace {
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> titles;
+};
+
+const std::string kLong300(300, 'x');
+
+const std::vector<LineCase> kLineCases = {
+    {"no bytes at all: one empty title", "", {""}},
+    {"CR LF line ends", "A\r\nB\r\n", {"A", "B"}},
+    {"a second line end at the end opens an empty title", "A\r\nB\r\n\r\n", {"A", "B", ""}},
+    {"a bare CR ends a line", "A\rB", {"A", "B"}},
+    {"a bare LF is a character", "A\nB", {"A\nB"}},
+    {"an LF before a CR is a character", "A\n\rB", {"A\n", "B"}},
+    {"only one LF belongs to the line end", "A\r\n\nB", {"A", "\nB"}},
+    {"Ctrl-Z ends the data", "A\r\n\x1A" "B", {"A"}},
+    {"Ctrl-Z inside a line ends it", "AB\x1A" "C\r\nD", {"AB"}},
+    {"Ctrl-Z at the very start: one empty title", "\x1A" "ABC", {""}},
+    {"no line end at the end", "A\r\nB", {"A", "B"}},
+    {"a lone CR: one empty title", "\r", {""}},
+    {"two CRs: two empty titles", "\r\r", {"", ""}},
+    {"empty lines in the middle", "A\r\n\r\n\r\nB", {"A", "", "", "B"}},
+    {"spaces survive", "  Le Mépris  \r\n\tX ", {"  Le Mépris  ", "\tX "}},
+    {"NUL bytes are characters", std::string("A\0B\r\nC", 6), {std::string("A\0B", 3), "C"}},
+    {"Windows-1252 bytes pass through", "Am\xE9lie\r\n\x80\xFF", {"Am\xE9lie", "\x80\xFF"}},
+    {"a line of 300 characters", kLong300 + "\r\n", {kLong300}},
+    {"CR LF then Ctrl-Z then CR", "A\r\n\x1A\r", {"A"}},
+};
+
+}  // namespace
+
+TEST_CASE("data file line rules, whatever the size of each read") {
+  for (const LineCase& c : kLineCases) {
+    for (const std::size_t slice : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
+      CAPTURE(c.name);
+      CAPTURE(slice);
+      MemoryDataFile file(c.bytes, slice);
+      TitleList titles;
+      ReadTitleList(file, titles);
+      CHECK(TitlesOf(titles) == c.titles);
+      CHECK(titles.TitleCount() == static_cast<std::int32_t>(c.titles.size()));
+    }
+  }
+}
+
+TEST_CASE("nothing after a Ctrl-Z is read from the file") {
+  const std::string tail(1 << 20, 'x');
+  MemoryDataFile file("A\r\n\x1A" + tail, 1000);
+  TitleList titles;
+  ReadTitleList(file, titles);
+  CHECK(file.served() <= 1000);
+}
+
+TEST_CASE("lines longer than the read buffer stay whole") {
+  std::string first(200'000, 'a');
+  first[123'456] = '\n';
+  const std::string second(70'000, 'b');
+  MemoryDataFile file(first + "\r\n" + second + "\r", 4096);
+  TitleList titles;
+  ReadTitleList(file, titles);
+  CHECK(TitlesOf(titles) == std::vector<std::string>{first, second});
+}
+
+TEST_CASE("reading replaces the previous list") {
+  TitleList titles = ListOf("old 1\rold 2\rold 3");
+  MemoryDataFile file("new");
+  ReadTitleList(file, titles);
+  CHECK(TitlesOf(titles) == std::vector<std::string>{"new"});
+  CHECK(titles.TitleCount() == 1);
+}
+
+TEST_CASE("a read error keeps the titles read so far and reports the error") {
+  MemoryDataFile file("un\r\ndeux\r\ntrois\r\n", 1 << 20, /*failAfter=*/7);
+  TitleList titles;
+  CHECK_THROWS_AS(ReadTitleList(file, titles), InOutError);
+  // "un", then "deux" begun but cut short by the error.
+  CHECK(TitlesOf(titles) == std::vector<std::string>{"un", "deu"});
+  CHECK(titles.TitleCount() == 2);
+}
+
+TEST_CASE("a read error before any byte leaves one empty title") {
+  MemoryDataFile file("abc", 1 << 20, /*failAfter=*/0);
+  TitleList titles = ListOf("old");
+  CHECK_THROWS_AS(ReadTitleList(file, titles), InOutError);
+  CHECK(TitlesOf(titles) == std::vector<std::string>{""});
+}

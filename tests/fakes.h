@@ -1,0 +1,137 @@
+// Stand-ins for the files, the window and the registry, so the logic runs without any of them.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "settings/settings.h"
+#include "titles/data_file.h"
+#include "titles/loading.h"
+#include "titles/pick.h"
+#include "titles/reveal.h"
+
+namespace zapotine::testing {
+
+// File content served in slices of `sliceSize` bytes, so that line ends can fall across reads.
+// With `failAfter`, reading fails once that many bytes were served.
+class MemoryDataFile final : public DataFile {
+ public:
+  explicit MemoryDataFile(std::string content, std::size_t sliceSize = 1 << 20,
+                          std::optional<std::size_t> failAfter = std::nullopt)
+      : content_(std::move(content)), sliceSize_(sliceSize), failAfter_(failAfter) {}
+
+  std::size_t Read(std::span<char> buffer) override {
+    if (failAfter_ && served_ >= *failAfter_) {
+      throw InOutError("Erreur d'entr\xE9""e/sortie");
+    }
+    std::size_t count = std::min({buffer.size(), sliceSize_, content_.size() - served_});
+    if (failAfter_) {
+      count = std::min(count, *failAfter_ - served_);
+    }
+    std::memcpy(buffer.data(), content_.data() + served_, count);
+    served_ += count;
+    ++reads_;
+    return count;
+  }
+
+  std::size_t served() const { return served_; }
+
+ private:
+  std::string content_;
+  std::size_t sliceSize_;
+  std::optional<std::size_t> failAfter_;
+  std::size_t served_ = 0;
+  std::size_t reads_ = 0;
+};
+
+inline std::vector<std::string> TitlesOf(const TitleList& titles) {
+  std::vector<std::string> result;
+  for (const pointeur* p = titles.FirstTitle(); p != nullptr; p = p->suivant) {
+    result.emplace_back(p->titre);
+  }
+  return result;
+}
+
+inline TitleList ListOf(const std::string& content) {
+  MemoryDataFile file(content);
+  TitleList titles;
+  ReadTitleList(file, titles);
+  return titles;
+}
+
+class FixedClock final : public UtcClock {
+ public:
+  TimeOfDay time;
+  TimeOfDay Now() override { return time; }
+};
+
+// Records every request the reveal makes of the window, one line each.
+class RecordingView final : public RevealView {
+ public:
+  std::vector<std::string> requests;
+  std::string labelText;
+  Colour labelColour = clRed;
+  bool timerEnabled = false;
+
+  void SetLabelText(std::string_view text) override {
+    labelText = text;
+    requests.push_back("text '" + labelText + "'");
+  }
+  void SetLabelColour(Colour colour) override {
+    labelColour = colour;
+    requests.push_back(colour == clRed ? "red" : colour == clNavy ? "navy" : "colour?");
+  }
+  void SetTimerInterval(unsigned milliseconds) override {
+    requests.push_back("interval " + std::to_string(milliseconds));
+  }
+  void SetTimerEnabled(bool enabled) override {
+    timerEnabled = enabled;
+    requests.push_back(enabled ? "timer on" : "timer off");
+  }
+  void PlayTypingSound() override { requests.push_back("typing"); }
+  void PlayClosingSound() override { requests.push_back("closing"); }
+};
+
+// The registry key as a map entry, with its writes recorded.
+class MemoryStore final : public SettingsStore {
+ public:
+  std::optional<StoredValue> value;
+  std::vector<FileName> writes;
+  bool failWrites = false;
+
+  std::optional<StoredValue> ReadNomFichier() override { return value; }
+  bool WriteNomFichier(std::span<const std::byte> data) override {
+    if (failWrites) {
+      return false;
+    }
+    value = StoredValue{kRegSz, {data.begin(), data.end()}};
+    writes.push_back(NameFromStoredValue(*value));
+    return true;
+  }
+};
+
+// Files by name: content, or missing when absent from the map.
+class MemoryDataFiles final : public DataFiles {
+ public:
+  std::map<FileName, std::string> files;
+  std::map<FileName, std::size_t> failAfter;
+  std::vector<FileName> opened;
+
+  std::unique_ptr<DataFile> Open(const FileName& name) override {
+    opened.push_back(name);
+    const auto found = files.find(name);
+    if (found == files.end()) {
+      return nullptr;
+    }
+    const auto failing = failAfter.find(name);
+    return std::make_unique<MemoryDataFile>(
+        found->second, 1 << 20,
+        failing == failAfter.end() ? std::nullopt : std::optional(failing->second));
+  }
+};
+
+}  // namespace zapotine::testing

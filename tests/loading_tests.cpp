@@ -1,0 +1,134 @@
+#include <doctest/doctest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "fakes.h"
+#include "titles/loading.h"
+
+using namespace zapotine;
+using namespace zapotine::testing;
+
+namespace {
+
+// Answers the file dialog from a script and records what the user is shown.
+class ScriptedHost final : public LoadHost {
+ public:
+  std::deque<std::optional<FileName>> dialogAnswers;
+  std::vector<std::string> events;
+
+  void ShowErrorBox(std::string_view caption, std::string_view text) override {
+    CHECK(caption == "Erreur");
+    CHECK(text == "Fichier de donn\xE9""es introuvable...\rFaut reconfigurer tout \xE7""a, s'pas ?");
+    events.push_back("error box");
+  }
+  std::optional<FileName> RunOpenDialog() override {
+    REQUIRE_MESSAGE(!dialogAnswers.empty(), "the dialog came back once too often");
+    std::optional<FileName> answer = dialogAnswers.front();
+    dialogAnswers.pop_front();
+    events.push_back(answer ? "dialog: chosen" : "dialog: cancelled");
+    return answer;
+  }
+  void ClickAnotherButton() override { events.push_back("click"); }
+};
+
+struct LoadingFixture {
+  MemoryDataFiles files;
+  MemoryStore store;
+  Settings settings{store};
+  TitleList titles;
+  ScriptedHost host;
+  DataFileLoader loader{files, settings, titles, host};
+
+  LoadingFixture() { settings.LoadSettings(); }
+};
+
+using Events = std::vector<std::string>;
+using Names = std::vector<FileName>;
+
+}  // namespace
+
+TEST_CASE_FIXTURE(LoadingFixture, "a file that opens is stored, read and revealed") {
+  files.files[u"video.txt"] = "Alien\r\nBrazil\r\n";
+  loader.LoadDataFile(settings.DataFileName());
+  CHECK(host.events == Events{"click"});
+  CHECK(store.writes == Names{u"video.txt"});
+  CHECK(TitlesOf(titles) == std::vector<std::string>{"Alien", "Brazil"});
+}
+
+TEST_CASE_FIXTURE(LoadingFixture, "a missing file: the box, the dialog, then the chosen file") {
+  files.files[u"C:\\films.txt"] = "Ran";
+  host.dialogAnswers = {FileName(u"C:\\films.txt")};
+  loader.LoadDataFile(u"video.txt");
+  CHECK(host.events == Events{"error box", "dialog: chosen", "click"});
+  CHECK(settings.DataFileName() == u"C:\\films.txt");
+  CHECK(store.writes == Names{u"C:\\films.txt"});
+  CHECK(TitlesOf(titles) == std::vector<std::string>{"Ran"});
+}
+
+TEST_CASE_FIXTURE(LoadingFixture, "cancelling brings the box back until some file opens") {
+  files.files[u"C:\\films.txt"] = "Ran";
+  host.dialogAnswers = {std::nullopt, std::nullopt, FileName(u"C:\\films.txt")};
+  loader.LoadDataFile(u"video.txt");
+  CHECK(host.events == Events{"error box", "dialog: cancelled", "error box", "dialog: cancelled",
+                              "error box", "dialog: chosen", "click"});
+  // A cancelled dialog tries the same name again.
+  CHECK(files.opened == Names{u"video.txt", u"video.txt", u"video.txt", u"C:\\films.txt"});
+}
+
+TEST_CASE_FIXTURE(LoadingFixture, "a chosen file that fails too keeps its name and asks again") {
+  files.files[u"C:\\good.txt"] = "Ran";
+  host.dialogAnswers = {FileName(u"C:\\typed by hand.txt"), std::nullopt, FileName(u"C:\\good.txt")};
+  loader.LoadDataFile(u"video.txt");
+  CHECK(files.opened == Names{u"video.txt", u"C:\\typed by hand.txt", u"C:\\typed by hand.txt",
+                              u"C:\\good.txt"});
+  CHECK(host.events.back() == "click");
+  CHECK(store.writes == Names{u"C:\\good.txt"});
+}
+
+TEST_CASE_FIXTURE(LoadingFixture, "a file chosen from the menu that opens at once stores the old name") {
+  files.files[u"video.txt"] = "A";
+  files.files[u"C:\\new.txt"] = "B";
+  loader.LoadDataFile(settings.DataFileName());
+  store.writes.clear();
+
+  // The choose command loads the chosen name, then stores it itself.
+  loader.LoadDataFile(u"C:\\new.txt");
+  settings.SetDataFileName(u"C:\\new.txt");
+  settings.SaveSettings();
+  CHECK(store.writes == Names{u"video.txt", u"C:\\new.txt"});
+  CHECK(TitlesOf(titles) == std::vector<std::string>{"B"});
+}
+
+TEST_CASE_FIXTURE(LoadingFixture, "an empty file loads as one empty title") {
+  files.files[u"video.txt"] = "";
+  loader.LoadDataFile(u"video.txt");
+  CHECK(TitlesOf(titles) == std::vector<std::string>{""});
+  CHECK(host.events == Events{"click"});
+}
+
+TEST_CASE_FIXTURE(LoadingFixture, "a reload replaces the whole list with the new content") {
+  files.files[u"video.txt"] = "one\rtwo\rthree";
+  loader.LoadDataFile(u"video.txt");
+  files.files[u"video.txt"] = "four";
+  loader.LoadDataFile(u"video.txt");
+  CHECK(TitlesOf(titles) == std::vector<std::string>{"four"});
+  CHECK(host.events == Events{"click", "click"});
+}
+
+TEST_CASE_FIXTURE(LoadingFixture, "a read error keeps what was read and starts no reveal") {
+  files.files[u"video.txt"] = "un\r\ndeux\r\ntrois";
+  files.failAfter[u"video.txt"] = 6;
+  CHECK_THROWS_AS(loader.LoadDataFile(u"video.txt"), InOutError);
+  CHECK(host.events.empty());
+  CHECK(TitlesOf(titles) == std::vector<std::string>{"un", "de"});
+  CHECK(store.writes == Names{u"video.txt"});
+}
+
+TEST_CASE_FIXTURE(LoadingFixture, "a failed settings write does not stop the load") {
+  files.files[u"video.txt"] = "A";
+  store.failWrites = true;
+  loader.LoadDataFile(u"video.txt");
+  CHECK(host.events == Events{"click"});
+}

@@ -1,0 +1,126 @@
+#include <doctest/doctest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fakes.h"
+#include "titles/reveal.h"
+
+using namespace zapotine;
+using namespace zapotine::testing;
+
+namespace {
+
+using Requests = std::vector<std::string>;
+
+struct RevealFixture {
+  RecordingView view;
+  FixedClock clock;
+  Reveal reveal{view, clock};
+
+  Requests Take() { return std::exchange(view.requests, {}); }
+};
+
+}  // namespace
+
+TEST_CASE_FIXTURE(RevealFixture, "a title of n characters takes n + 1 ticks") {
+  const TitleList titles = ListOf("Up");
+  reveal.StartReveal(titles);
+  CHECK(Take() == Requests{"red", "text ''", "interval 1", "timer on"});
+  CHECK(reveal.PendingText() == "Up");
+  CHECK(reveal.ShownText() == "");
+
+  reveal.RevealTick();
+  CHECK(Take() == Requests{"typing", "text 'U'"});
+  CHECK(reveal.PendingText() == "p");
+  reveal.RevealTick();
+  CHECK(Take() == Requests{"typing", "text 'Up'"});
+  reveal.RevealTick();
+  CHECK(Take() == Requests{"closing", "navy", "timer off"});
+  CHECK(view.labelText == "Up");
+}
+
+TEST_CASE_FIXTURE(RevealFixture, "spaces are typed one tick each") {
+  const TitleList titles = ListOf(" a ");
+  reveal.StartReveal(titles);
+  Take();
+  for (const char* shown : {" ", " a", " a "}) {
+    reveal.RevealTick();
+    CHECK(Take() == Requests{"typing", std::string("text '") + shown + "'"});
+  }
+  reveal.RevealTick();
+  CHECK(Take() == Requests{"closing", "navy", "timer off"});
+}
+
+TEST_CASE_FIXTURE(RevealFixture, "an empty title closes at the first tick without typing") {
+  const TitleList titles = ListOf("");
+  reveal.StartReveal(titles);
+  Take();
+  reveal.RevealTick();
+  CHECK(Take() == Requests{"closing", "navy", "timer off"});
+  CHECK(view.labelText == "");
+}
+
+TEST_CASE_FIXTURE(RevealFixture, "a tick before any pick closes and stops the timer") {
+  reveal.RevealTick();
+  CHECK(Take() == Requests{"closing", "navy", "timer off"});
+}
+
+TEST_CASE_FIXTURE(RevealFixture, "a restart mid-reveal clears the label and types the new title") {
+  const TitleList titles = ListOf("Alien\rBrazil");
+  clock.time = {0, 0, 0, 0};  // draws index 0 of 2
+  reveal.StartReveal(titles);
+  reveal.RevealTick();
+  reveal.RevealTick();
+  CHECK(view.labelText == "Al");
+  Take();
+
+  clock.time = {6, 0, 0, 0};  // seed' = 2957767425, index 1 of 2
+  reveal.StartReveal(titles);
+  CHECK(Take() == Requests{"red", "text ''", "interval 1", "timer on"});
+  CHECK(reveal.PendingText() == "Brazil");
+  reveal.RevealTick();
+  CHECK(Take() == Requests{"typing", "text 'B'"});
+}
+
+TEST_CASE_FIXTURE(RevealFixture, "picks made within the same millisecond choose alike") {
+  std::string content;
+  for (int i = 0; i < 1000; ++i) {
+    content += "title " + std::to_string(i) + "\r\n";
+  }
+  const TitleList titles = ListOf(content);
+  clock.time = {12, 34, 56, 789};
+  reveal.PickTitle(titles);
+  CHECK(reveal.PendingText() == "title 488");
+  reveal.PickTitle(titles);
+  CHECK(reveal.PendingText() == "title 488");
+}
+
+TEST_CASE_FIXTURE(RevealFixture, "a one-title list always gives that title") {
+  const TitleList titles = ListOf("Seul\r\n");
+  for (const TimeOfDay time : {TimeOfDay{0, 0, 0, 0}, TimeOfDay{23, 59, 59, 999},
+                               TimeOfDay{11, 11, 11, 111}}) {
+    clock.time = time;
+    reveal.PickTitle(titles);
+    CHECK(reveal.PendingText() == "Seul");
+  }
+}
+
+TEST_CASE_FIXTURE(RevealFixture, "the shown title outlives the list it came from") {
+  {
+    const TitleList titles = ListOf("Vertigo");
+    reveal.StartReveal(titles);
+  }
+  for (int i = 0; i < 7; ++i) {
+    reveal.RevealTick();
+  }
+  CHECK(view.labelText == "Vertigo");
+}
+
+TEST_CASE_FIXTURE(RevealFixture, "a pick from an empty list leaves nothing to type") {
+  reveal.StartReveal(TitleList());
+  reveal.RevealTick();
+  CHECK(view.timerEnabled == false);
+  CHECK(view.labelColour == clNavy);
+}

@@ -1,0 +1,26 @@
+#include "titles/loading.h"
+
+#include <utility>
+
+namespace zapotine {
+
+void DataFileLoader::LoadDataFile(FileName name) {
+  std::unique_ptr<DataFile> file = files_.Open(name);
+  // There is no way out but a file that opens: a cancelled dialog tries the same name again.
+  while (!file) {
+    host_.ShowErrorBox(kErrorCaption, kDataFileNotFound);
+    if (std::optional<FileName> chosen = host_.RunOpenDialog()) {
+      name = *chosen;
+      settings_.SetDataFileName(std::move(*chosen));
+    }
+    file = files_.Open(name);
+  }
+  // This stores the current data file name, which is not always `name`: the choose command
+  // stores the chosen name itself afterwards.
+  settings_.SaveSettings();
+  ReadTitleList(*file, titles_);
+  file.reset();
+  host_.ClickAnotherButton();
+}
+
+}  // namespace zapotine

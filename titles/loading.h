@@ -1,0 +1,57 @@
+// Loading a data file: the one way a file's titles become the list the program picks from.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "settings/settings.h"
+#include "titles/data_file.h"
+#include "titles/title_list.h"
+
+namespace zapotine {
+
+// The message shown whenever a data file cannot be opened, whatever the reason.
+inline constexpr std::string_view kErrorCaption = "Erreur";
+// "Fichier de données introuvable..." and "Faut reconfigurer tout ça, s'pas ?" on two lines.
+inline constexpr std::string_view kDataFileNotFound =
+    "Fichier de donn\xE9""es introuvable...\rFaut reconfigurer tout \xE7""a, s'pas ?";
+
+// Opens data files by name.
+class DataFiles {
+ public:
+  virtual ~DataFiles() = default;
+  // The open file, or nothing when it cannot be opened for reading (missing, no access, a folder).
+  virtual std::unique_ptr<DataFile> Open(const FileName& name) = 0;
+};
+
+// What loading needs from the main window.
+class LoadHost {
+ public:
+  virtual ~LoadHost() = default;
+  // A modal message box with the error icon and one "OK" button. Windows-1252 texts.
+  virtual void ShowErrorBox(std::string_view caption, std::string_view text) = 0;
+  // The file-open dialog: the full name confirmed, or nothing when cancelled.
+  virtual std::optional<FileName> RunOpenDialog() = 0;
+  // Clicks "Un autre..." as the user would, which starts a new reveal.
+  virtual void ClickAnotherButton() = 0;
+};
+
+class DataFileLoader {
+ public:
+  DataFileLoader(DataFiles& files, Settings& settings, TitleList& titles, LoadHost& host)
+      : files_(files), settings_(settings), titles_(titles), host_(host) {}
+
+  // Opens `name`, insisting with the error box and the file dialog until some file opens; then
+  // stores the current data file name, reads the titles and starts a reveal. A read error
+  // (InOutError) leaves the titles read so far in the list and starts no reveal.
+  void LoadDataFile(FileName name);
+
+ private:
+  DataFiles& files_;
+  Settings& settings_;
+  TitleList& titles_;
+  LoadHost& host_;
+};
+
+}  // namespace zapotine

@@ -1,0 +1,37 @@
+#include "titles/reveal.h"
+
+namespace zapotine {
+
+void Reveal::StartReveal(const TitleList& titles) {
+  view_.SetLabelColour(clRed);
+  shown_ = 0;
+  title_.clear();
+  view_.SetLabelText({});
+  view_.SetTimerInterval(1);
+  view_.SetTimerEnabled(true);
+  PickTitle(titles);
+}
+
+void Reveal::RevealTick() {
+  if (shown_ < title_.size()) {
+    ++shown_;
+    view_.PlayTypingSound();
+    view_.SetLabelText(ShownText());
+    return;
+  }
+  view_.PlayClosingSound();
+  view_.SetLabelColour(clNavy);
+  view_.SetTimerEnabled(false);
+}
+
+void Reveal::PickTitle(const TitleList& titles) {
+  shown_ = 0;
+  if (titles.IsEmpty()) {
+    title_.clear();
+    return;
+  }
+  const std::int32_t index = DrawIndex(ClockSeed(clock_.Now()), titles.TitleCount());
+  title_.assign(titles.At(index).titre);
+}
+
+}  // namespace zapotine

@@ -1,0 +1,51 @@
+// Typing a chosen title out, one character per timer tick.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "titles/colour.h"
+#include "titles/pick.h"
+#include "titles/title_list.h"
+
+namespace zapotine {
+
+// What the reveal drives in the main window.
+class RevealView {
+ public:
+  virtual ~RevealView() = default;
+  virtual void SetLabelText(std::string_view text) = 0;  // Windows-1252
+  virtual void SetLabelColour(Colour colour) = 0;
+  virtual void SetTimerInterval(unsigned milliseconds) = 0;
+  virtual void SetTimerEnabled(bool enabled) = 0;
+  virtual void PlayTypingSound() = 0;
+  virtual void PlayClosingSound() = 0;
+};
+
+// The reveal's state: the chosen title, split into the part already shown and the part pending.
+// Every tick moves one character from the pending part to the shown part; the tick that finds
+// nothing pending closes the reveal: closing sound, navy text, timer off.
+class Reveal {
+ public:
+  Reveal(RevealView& view, UtcClock& clock) : view_(view), clock_(clock) {}
+
+  // Starts typing a newly chosen title into a cleared, red label.
+  void StartReveal(const TitleList& titles);
+  void RevealTick();
+
+  // Chooses a title at random from the clock and makes it the pending text. An empty list leaves
+  // nothing pending.
+  void PickTitle(const TitleList& titles);
+
+  std::string_view ShownText() const { return std::string_view(title_).substr(0, shown_); }
+  std::string_view PendingText() const { return std::string_view(title_).substr(shown_); }
+
+ private:
+  RevealView& view_;
+  UtcClock& clock_;
+  std::string title_;
+  std::size_t shown_ = 0;
+};
+
+}  // namespace zapotine

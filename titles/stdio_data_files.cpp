@@ -1,0 +1,97 @@
+#include "titles/stdio_data_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace zapotine {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+class StdioDataFile final : public DataFile {
+ public:
+  explicit StdioDataFile(FilePtr file) : file_(std::move(file)) {}
+
+  std::size_t Read(std::span<char> buffer) override {
+    const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file_.get());
+    if (count == 0 && std::ferror(file_.get())) {
+      throw InOutError(std::strerror(errno));
+    }
+    return count;
+  }
+
+ private:
+  FilePtr file_;
+};
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | c >> 6));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | c >> 12));
+    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | c >> 18));
+    out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+FilePtr OpenForReading(const FileName& name) {
+#ifdef _WIN32
+  const std::wstring wide(name.begin(), name.end());
+  return FilePtr(_wfopen(wide.c_str(), L"rb"));
+#else
+  // A folder opens for reading here and fails only at the first read: it is no data file.
+  const std::string path = Utf8FromFileName(name);
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    return nullptr;
+  }
+  return FilePtr(std::fopen(path.c_str(), "rb"));
+#endif
+}
+
+}  // namespace
+
+std::string Utf8FromFileName(const FileName& name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char16_t unit = name[i];
+    if (IsHighSurrogate(unit) && i + 1 < name.size() && IsLowSurrogate(name[i + 1])) {
+      AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (name[i + 1] - 0xDC00));
+      ++i;
+    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      AppendUtf8(out, 0xFFFD);
+    } else {
+      AppendUtf8(out, unit);
+    }
+  }
+  return out;
+}
+
+std::unique_ptr<DataFile> StdioDataFiles::Open(const FileName& name) {
+  FilePtr file = OpenForReading(name);
+  if (!file) {
+    return nullptr;
+  }
+  return std::make_unique<StdioDataFile>(std::move(file));
+}
+
+}  // namespace zapotine
