@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Draws the Zapotine icon with ImageMagick: a red film clapperboard on a navy
+# rounded square. Only drawing primitives, no external image.
+# Output: zapotine.ico holding 48, 32 and 16 px images.
+#
+# Each size is drawn from a 192 px master and scaled down, so small sizes keep
+# anti-aliased edges. Dates and the PNG timestamp chunks are stripped so that a
+# rerun gives the same file as far as ImageMagick allows.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+out=${1:-$here/zapotine.ico}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+navy='#1b2a5c'
+red='#d32f2f'
+dark_red='#8e1b1b'
+white='#f5f5f5'
+
+# Master at 192 px (4 x 48). Geometry of the clapper:
+#   body: the slate, a red rectangle with two white lines (the fields to write on)
+#   arm:  the hinged striped bar on top, slightly tilted open
+convert -size 192x192 xc:none \
+    -fill "$navy" -draw 'roundrectangle 4,4 187,187 34,34' \
+    -fill "$red" -stroke "$dark_red" -strokewidth 4 \
+    -draw 'rectangle 30,86 162,160' \
+    -stroke none -fill "$white" \
+    -draw 'rectangle 44,104 148,112' \
+    -draw 'rectangle 44,128 120,136' \
+    -fill "$red" -stroke "$dark_red" -strokewidth 4 \
+    -draw 'rectangle 30,62 162,82' \
+    -stroke none -fill "$white" \
+    -draw 'polygon 48,64 66,64 56,80 38,80' \
+    -draw 'polygon 84,64 102,64 92,80 74,80' \
+    -draw 'polygon 120,64 138,64 128,80 110,80' \
+    -fill "$red" -stroke "$dark_red" -strokewidth 4 \
+    -draw 'polygon 30,56 158,22 164,42 36,76' \
+    -stroke none -fill "$white" \
+    -draw 'polygon 50,50 67,46 62,64 45,68' \
+    -draw 'polygon 85,41 102,36 97,55 80,59' \
+    -draw 'polygon 120,31 137,27 132,45 115,50' \
+    -fill "$white" -draw 'circle 36,66 41,66' \
+    "$work/master.png"
+
+for size in 48 32 16; do
+    convert "$work/master.png" -filter Lanczos -resize "${size}x${size}" \
+        -strip "$work/icon-$size.png"
+done
+
+convert "$work/icon-48.png" "$work/icon-32.png" "$work/icon-16.png" \
+    -define png:exclude-chunks=date,time "$out"

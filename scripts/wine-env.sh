@@ -1,0 +1,152 @@
+# shellcheck shell=bash
+# Environment and helpers to run Zapotine's Windows executables under Wine on
+# Linux. To be SOURCED (by cmake/wine-emulator.sh, scripts/with-wine.sh, or a
+# shell), never executed: it exports variables into the caller.
+#
+# It deliberately does not change the caller's shell options (set -e etc.);
+# the functions below return a non-zero status on failure instead, so they
+# behave the same whether or not the caller uses set -euo pipefail.
+#
+# Provides:
+#   zapotine_wine_prefix   create/configure the private prefix (idempotent)
+#   zapotine_xvfb_start    start a private Xvfb if there is no DISPLAY
+#   zapotine_xvfb_stop     stop the Xvfb started above, and only that one
+#   zapotine_wine_stop     stop this prefix's wineserver
+#
+# Only 64-bit Wine is usable here (the i386 loader cannot run on this kernel
+# configuration), hence wine64 and wineserver64 explicitly.
+
+ZAPOTINE_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export ZAPOTINE_REPO
+
+export WINELOADER=/usr/lib/wine/wine64
+export WINESERVER=/usr/lib/wine/wineserver64
+export WINEDEBUG=-all
+# No Mono/Gecko: their install prompts would block an unattended run.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+# A private prefix inside the build tree, so tests never touch (or depend on)
+# the user's ~/.wine; an inherited WINEPREFIX is ignored on purpose.
+export WINEPREFIX="${ZAPOTINE_WINEPREFIX:-$ZAPOTINE_REPO/build/wineprefix}"
+
+# Bump when the configuration below changes, so existing prefixes get it.
+_zapotine_prefix_marker="$WINEPREFIX/.zapotine-configured-v1"
+
+# Run a wine program fully detached from our stdio. Wine's background
+# processes (services.exe, explorer.exe, ...) inherit the stdio of whichever
+# wine process starts them; if that is a ctest pipe, ctest waits for them.
+_zapotine_wine_quiet() {
+    "$WINELOADER" "$@" </dev/null >/dev/null 2>&1
+}
+
+_zapotine_reg_add() { # key name type data
+    # /f: without it an overwrite prompts, and a prompt on /dev/null loops.
+    _zapotine_wine_quiet reg add "$1" /v "$2" /t "$3" /d "$4" /f
+}
+
+zapotine_wine_prefix() {
+    # Fast path: one stat, no wine process. Callers run this once per test.
+    [[ -f $_zapotine_prefix_marker ]] && return 0
+
+    mkdir -p "$(dirname "$WINEPREFIX")" || return 1
+    if [[ ! -f $WINEPREFIX/system.reg ]]; then
+        # wineboot reports an expected syswow64\rundll32.exe error on a 64-bit
+        # only install, so its status is not reliable; the registry files are
+        # checked at the end instead (the server writes them when it exits).
+        _zapotine_wine_quiet wineboot -i || true
+    fi
+
+    # A fresh prefix has an empty Fonts folder: every face then falls back to
+    # one font and title bar glyphs are wrong. Wine ships replacements for
+    # MS Sans Serif, Tahoma, Marlett, ...
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    mkdir -p "$fonts" || return 1
+    cp -f /usr/share/wine/fonts/* "$fonts/" || return 1
+    # The program uses "Lucida Handwriting", which is not free: map it to a
+    # free script face. Copying it into the prefix makes it independent of the
+    # host's fontconfig setup.
+    local script_font=/usr/share/fonts/opentype/dancingscript/DancingScript-Regular.otf
+    if [[ -f $script_font ]]; then
+        cp -f "$script_font" "$fonts/" || return 1
+    fi
+
+    # Crashes must end the process (exit code 5) instead of opening the
+    # "Program Error" dialog, which waits forever in an unattended run.
+    _zapotine_reg_add 'HKCU\Software\Wine\WineDbg' ShowCrashDialog REG_DWORD 0 || return 1
+    # A virtual desktop: without it, closing a dialog or a main window freezes
+    # the thread ~2 s; it also draws title bars for screenshots.
+    _zapotine_reg_add 'HKCU\Software\Wine\Explorer' Desktop REG_SZ Default || return 1
+    _zapotine_reg_add 'HKCU\Software\Wine\Explorer\Desktops' Default REG_SZ 1024x768 || return 1
+    _zapotine_reg_add 'HKCU\Software\Wine\Fonts\Replacements' 'Lucida Handwriting' REG_SZ 'Dancing Script' || return 1
+
+    # The desktop settings are read when the wineserver starts, and the server
+    # writes the registry to disk only when it exits: stop it now.
+    zapotine_wine_stop
+    "$WINESERVER" -w </dev/null >/dev/null 2>&1 || true
+
+    if [[ ! -f $WINEPREFIX/system.reg || ! -f $WINEPREFIX/user.reg ]]; then
+        echo "zapotine: could not create the Wine prefix $WINEPREFIX" >&2
+        return 1
+    fi
+    touch "$_zapotine_prefix_marker"
+}
+
+zapotine_wine_stop() {
+    # Same environment, so this ends only this prefix's server and programs.
+    "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
+}
+
+zapotine_xvfb_start() {
+    [[ -n ${DISPLAY:-} ]] && return 0
+
+    local n=90 pid tries
+    while ((n < 200)); do
+        # Skip displays in use: a socket or a lock file (even stale) means
+        # someone else may own it.
+        if [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; then
+            n=$((n + 1))
+            continue
+        fi
+        # stdio to /dev/null: Xvfb outlives this command and must not keep a
+        # caller's pipe (ctest, $(...)) open.
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+        pid=$!
+        # Wait until the server answers, up to ~10 s. If it died, another
+        # process probably took the same number in the meantime: try the next.
+        for ((tries = 0; tries < 200; tries++)); do
+            if ! kill -0 "$pid" 2>/dev/null; then
+                break
+            fi
+            if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+                export DISPLAY=":$n"
+                # Not exported, and tied to this shell: a nested with-wine.sh
+                # sees our DISPLAY, starts nothing, and must not stop our Xvfb.
+                ZAPOTINE_XVFB_PID=$pid
+                export -n ZAPOTINE_XVFB_PID
+                _zapotine_xvfb_owner=$$
+                return 0
+            fi
+            sleep 0.05
+        done
+        if kill -0 "$pid" 2>/dev/null; then
+            echo "zapotine: Xvfb :$n did not answer in time" >&2
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+            return 1
+        fi
+        n=$((n + 1))
+    done
+    echo "zapotine: no free X display found" >&2
+    return 1
+}
+
+zapotine_xvfb_stop() {
+    # A ZAPOTINE_XVFB_PID inherited from another process is not ours.
+    [[ -n ${ZAPOTINE_XVFB_PID:-} && ${_zapotine_xvfb_owner:-} == "$$" ]] || return 0
+    # "|| true": callers may run under set -e, and the server may be gone.
+    kill "$ZAPOTINE_XVFB_PID" 2>/dev/null || true
+    # Reap it so its display number is free when we return.
+    wait "$ZAPOTINE_XVFB_PID" 2>/dev/null || true
+    unset ZAPOTINE_XVFB_PID _zapotine_xvfb_owner DISPLAY
+    return 0
+}
