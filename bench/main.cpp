@@ -1,0 +1,71 @@
+// zapotine_bench: generates data files and measures what loading one costs.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "bench/bench.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: zapotine_bench generate N FILE      write N deterministic film titles\n"
+    "       zapotine_bench load FILE            open, read, pick once, free; print the title\n"
+    "       zapotine_bench measure FILE [R]     read speed (best of R), memory, pick, free\n"
+    "       zapotine_bench reload FILE [K [E [L]]]\n"
+    "                                           rewrite and reload FILE K times (1000) with up\n"
+    "                                           to L lines (50000), resident size every E (100)\n";
+
+int Usage() {
+  std::fputs(kUsage.data(), stderr);
+  return 2;
+}
+
+long Number(int argc, char** argv, int index, long fallback) {
+  if (index >= argc) {
+    return fallback;
+  }
+  return std::strtol(argv[index], nullptr, 10);
+}
+
+int Run(int argc, char** argv) {
+  namespace bench = zapotine::bench;
+  const std::string_view command = argv[1];
+  if (command == "generate" && argc == 4) {
+    const auto lines = std::strtoull(argv[2], nullptr, 10);
+    bench::GenerateDataFile(lines, lines, argv[3]);
+    return 0;
+  }
+  if (command == "load" && argc == 3) {
+    const std::string title = bench::LoadAndPick(argv[2]);
+    std::fwrite(title.data(), 1, title.size(), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+  }
+  if (command == "measure" && (argc == 3 || argc == 4)) {
+    bench::MeasureFile(argv[2], static_cast<int>(Number(argc, argv, 3, 5)));
+    return 0;
+  }
+  if (command == "reload" && argc >= 3 && argc <= 6) {
+    bench::ReloadLoop(argv[2], static_cast<int>(Number(argc, argv, 3, 1000)),
+                      static_cast<int>(Number(argc, argv, 4, 100)),
+                      static_cast<std::uint64_t>(Number(argc, argv, 5, 50000)));
+    return 0;
+  }
+  return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    return Usage();
+  }
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "zapotine_bench: %s\n", error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,157 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "bench/bench.h"
+#include "titles/data_file.h"
+#include "titles/pick.h"
+#include "titles/stdio_data_files.h"
+#include "titles/title_list.h"
+
+namespace zapotine::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A field of /proc/self/status, in bytes ("VmRSS", "VmHWM"); 0 where there is no such file.
+std::size_t StatusBytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  std::size_t kilobytes = 0;
+  while (status >> key) {
+    if (key == field + ":" && status >> kilobytes) {
+      return kilobytes * 1024;
+    }
+    status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return 0;
+}
+
+TitleList ReadFile(const std::string& path) {
+  StdioDataFiles files;
+  const auto file = files.Open(FileName(path.begin(), path.end()));
+  if (!file) {
+    throw std::runtime_error("cannot open " + path);
+  }
+  TitleList titles;
+  ReadTitleList(*file, titles);
+  return titles;
+}
+
+// The best of `repeats` timings of At(index), in seconds: the list walk is what is measured.
+double TimeAt(const TitleList& titles, std::int32_t index, int repeats) {
+  double best = std::numeric_limits<double>::max();
+  std::size_t sink = 0;
+  for (int i = 0; i < repeats; ++i) {
+    const Clock::time_point start = Clock::now();
+    sink += titles.At(index).titre.size();
+    best = std::min(best, SecondsSince(start));
+  }
+  // Keeps the walks from being optimised away.
+  if (sink == std::numeric_limits<std::size_t>::max()) {
+    std::puts("");
+  }
+  return best;
+}
+
+}  // namespace
+
+std::size_t ResidentBytes() {
+  return StatusBytes("VmRSS");
+}
+std::size_t PeakResidentBytes() {
+  return StatusBytes("VmHWM");
+}
+
+std::string LoadAndPick(const std::string& path) {
+  const TitleList titles = ReadFile(path);
+  SystemUtcClock clock;
+  const std::int32_t index = DrawIndex(ClockSeed(clock.Now()), titles.TitleCount());
+  return std::string(titles.At(index).titre);
+}
+
+void MeasureFile(const std::string& path, int repeats) {
+  const auto bytes = static_cast<double>(std::filesystem::file_size(path));
+
+  // Memory first, while the peak still belongs to one load only.
+  const std::size_t before = ResidentBytes();
+  std::int32_t count = 0;
+  {
+    const TitleList titles = ReadFile(path);
+    count = titles.TitleCount();
+  }
+  const double grown = static_cast<double>(PeakResidentBytes()) - static_cast<double>(before);
+
+  double bestRead = std::numeric_limits<double>::max();
+  double bestFree = std::numeric_limits<double>::max();
+  double pickFirst = 0, pickMiddle = 0, pickLast = 0;
+  for (int i = 0; i < repeats; ++i) {
+    const Clock::time_point start = Clock::now();
+    auto titles = std::make_unique<TitleList>(ReadFile(path));
+    bestRead = std::min(bestRead, SecondsSince(start));
+    if (i == 0) {
+      pickFirst = TimeAt(*titles, 0, 5);
+      pickMiddle = TimeAt(*titles, count / 2, 5);
+      pickLast = TimeAt(*titles, count - 1, 5);
+    }
+    const Clock::time_point freeing = Clock::now();
+    titles.reset();
+    bestFree = std::min(bestFree, SecondsSince(freeing));
+  }
+
+  std::printf("entries %d\n", count);
+  std::printf("file_bytes %.0f\n", bytes);
+  std::printf("read_ms %.3f\n", bestRead * 1e3);
+  std::printf("read_ns_per_entry %.1f\n", bestRead * 1e9 / count);
+  std::printf("read_mb_s %.1f\n", bytes / 1e6 / bestRead);
+  std::printf("read_mentries_s %.2f\n", count / 1e6 / bestRead);
+  std::printf("peak_growth_bytes %.0f\n", grown);
+  std::printf("peak_growth_per_entry %.1f\n", grown / count);
+  std::printf("peak_beyond_file_per_entry %.1f\n", (grown - bytes) / count);
+  std::printf("pick_first_us %.3f\n", pickFirst * 1e6);
+  std::printf("pick_middle_us %.3f\n", pickMiddle * 1e6);
+  std::printf("pick_last_us %.3f\n", pickLast * 1e6);
+  std::printf("free_us %.3f\n", bestFree * 1e6);
+}
+
+void ReloadLoop(const std::string& path, int reloads, int every, std::uint64_t maxLines) {
+  const std::uint64_t minLines = std::max<std::uint64_t>(1, maxLines / 2);
+  TitleList titles;
+  StdioDataFiles files;
+  SystemUtcClock clock;
+  std::printf("reload resident_kb peak_kb entries\n");
+  for (int i = 1; i <= reloads; ++i) {
+    // A different file every time: sizes move between half and all of maxLines.
+    const std::uint64_t lines =
+        minLines + (static_cast<std::uint64_t>(i) * 7919) % (maxLines - minLines + 1);
+    GenerateDataFile(lines, static_cast<std::uint64_t>(i), path);
+    const auto file = files.Open(FileName(path.begin(), path.end()));
+    if (!file) {
+      throw std::runtime_error("cannot open " + path);
+    }
+    // Into the same list, as the program does when its file is reloaded.
+    ReadTitleList(*file, titles);
+    const std::int32_t index = DrawIndex(ClockSeed(clock.Now()), titles.TitleCount());
+    if (titles.At(index).titre.empty()) {
+      throw std::runtime_error("picked an empty title");
+    }
+    if (i % every == 0 || i == 1) {
+      std::printf("%d %zu %zu %d\n", i, ResidentBytes() / 1024, PeakResidentBytes() / 1024,
+                  titles.TitleCount());
+      std::fflush(stdout);
+    }
+  }
+}
+
+}  // namespace zapotine::bench
