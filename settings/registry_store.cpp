@@ -1,0 +1,60 @@
+#include "settings/registry_store.h"
+
+#include <windows.h>
+
+#include "ui/win/handles.h"
+
+namespace zapotine {
+
+namespace {
+
+// A value may change between asking its size and reading it; a few tries settle it.
+constexpr int kReadTries = 4;
+
+}  // namespace
+
+std::optional<StoredValue> RegistryStore::ReadNomFichier() {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey_.c_str(), 0, KEY_QUERY_VALUE, &opened) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  const win::RegistryKey key(opened);
+  for (int attempt = 0; attempt < kReadTries; ++attempt) {
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(key.get(), kNomFichier, nullptr, &type, nullptr, &size) !=
+        ERROR_SUCCESS) {
+      return std::nullopt;
+    }
+    StoredValue value{type, std::vector<std::byte>(size)};
+    const LONG status = RegQueryValueExW(key.get(), kNomFichier, nullptr, &type,
+                                         reinterpret_cast<BYTE*>(value.data.data()), &size);
+    if (status == ERROR_MORE_DATA) {
+      continue;
+    }
+    if (status != ERROR_SUCCESS) {
+      return std::nullopt;
+    }
+    // Only the bytes the registry returned belong to the value, whatever the buffer held.
+    value.type = type;
+    value.data.resize(std::min<std::size_t>(size, value.data.size()));
+    return value;
+  }
+  return std::nullopt;
+}
+
+bool RegistryStore::WriteNomFichier(std::span<const std::byte> data) {
+  HKEY created = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, subKey_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_SET_VALUE, nullptr, &created, nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  const win::RegistryKey key(created);
+  // Stored without a terminating NUL: the size is exactly the name's.
+  return RegSetValueExW(key.get(), kNomFichier, 0, REG_SZ,
+                        reinterpret_cast<const BYTE*>(data.data()),
+                        static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+}
+
+}  // namespace zapotine

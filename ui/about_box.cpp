@@ -1,0 +1,128 @@
+#include "ui/about_box.h"
+
+#include "titles/colour.h"
+#include "ui/win/fonts.h"
+#include "ui/win/text.h"
+
+namespace zapotine {
+
+namespace {
+
+struct LabelDesign {
+  POINT at;
+  const char* text;  // Windows-1252
+  Colour colour;
+};
+
+constexpr LabelDesign kLabels[] = {
+    {{104, 24}, "Zapotine", clYellow},
+    // "Appli wigolo quand on ne sait pas quoi regawder à la téloche."
+    {{11, 56}, "Appli wigolo quand on ne sait pas quoi regawder \xE0 la t\xE9loche.", clLime},
+    {{137, 96}, "par Talvenor", clYellow},
+    {{100, 152}, "zapotine@talvenor.example", clYellow},
+};
+
+constexpr win::FontDesign kTitleFont{L"Arial", -19, true, ANSI_CHARSET};
+constexpr win::FontDesign kTextFont{L"MS Sans Serif", -11, false, DEFAULT_CHARSET};
+
+constexpr RECT kOkButton{120, 120, 120 + 75, 120 + 25};
+constexpr POINT kPosition{200, 108};
+constexpr SIZE kSize{319, 214};
+constexpr int kOkId = IDOK;
+
+}  // namespace
+
+TForm2::TForm2(HWND owner) {
+  const UINT dpi = GetDpiForWindow(owner);
+  const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  CreateWindowOf({L"TForm2", black, nullptr}, L"A propos...", WS_OVERLAPPEDWINDOW, 0,
+                 {kPosition.x, kPosition.y, win::Scaled(kSize.cx, dpi), win::Scaled(kSize.cy, dpi)},
+                 owner);
+  for (std::size_t i = 0; i < labels_.size(); ++i) {
+    labels_[i] = win::CreateControl(L"STATIC", win::WideFrom1252(kLabels[i].text).c_str(),
+                                    SS_LEFT | SS_NOPREFIX, hwnd(), -1);
+  }
+  Button1 = win::CreateControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, hwnd(), kOkId);
+  Layout(dpi);
+}
+
+// Labels size themselves to their text, growing from their left edge.
+void TForm2::Layout(UINT dpi) {
+  titleFont_ = win::MakeFont(kTitleFont, dpi);
+  textFont_ = win::MakeFont(kTextFont, dpi);
+  for (std::size_t i = 0; i < labels_.size(); ++i) {
+    const HFONT font = i == 0 ? titleFont_.get() : textFont_.get();
+    SendMessageW(labels_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    const SIZE text = win::TextExtent(hwnd(), font, win::WideFrom1252(kLabels[i].text));
+    MoveWindow(labels_[i], win::Scaled(kLabels[i].at.x, dpi), win::Scaled(kLabels[i].at.y, dpi),
+               text.cx, text.cy, TRUE);
+  }
+  SendMessageW(Button1, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_.get()), FALSE);
+  MoveWindow(Button1, win::Scaled(kOkButton.left, dpi), win::Scaled(kOkButton.top, dpi),
+             win::Scaled(kOkButton.right - kOkButton.left, dpi),
+             win::Scaled(kOkButton.bottom - kOkButton.top, dpi), TRUE);
+}
+
+void TForm2::ShowModal() {
+  const HWND owner = GetWindow(hwnd(), GW_OWNER);
+  EnableWindow(owner, FALSE);
+  ShowWindow(hwnd(), SW_SHOW);
+  SetFocus(Button1);
+  modal_ = true;
+  MSG message{};
+  while (modal_) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got <= 0) {
+      // The program is ending: leave the quit request for the main loop.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    if (!IsDialogMessageW(hwnd(), &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  // The owner is enabled before the box hides, so that it takes the activation back.
+  EnableWindow(owner, TRUE);
+  ShowWindow(hwnd(), SW_HIDE);
+}
+
+void TForm2::Button1Click() { modal_ = false; }
+
+LRESULT TForm2::OnCtlColorStatic(HDC dc, HWND label) const {
+  for (std::size_t i = 0; i < labels_.size(); ++i) {
+    if (labels_[i] == label) {
+      SetTextColor(dc, kLabels[i].colour);
+    }
+  }
+  SetBkColor(dc, clBlack);
+  return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
+}
+
+LRESULT TForm2::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kOkId && HIWORD(wParam) == BN_CLICKED) {
+        Button1Click();
+      }
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      return OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_CLOSE:
+      // Closing only ends the showing: the same window serves the next time.
+      modal_ = false;
+      return 0;
+    case WM_DPICHANGED: {
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(hwnd(), nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      Layout(HIWORD(wParam));
+      return 0;
+    }
+    default:
+      return Default(message, wParam, lParam);
+  }
+}
+
+}  // namespace zapotine

@@ -1,0 +1,55 @@
+#include "ui/context_menu.h"
+
+#include <array>
+#include <stdexcept>
+
+#include "ui/win/text.h"
+
+namespace zapotine {
+
+namespace {
+
+constexpr std::array kItems = {
+    MenuItem{MenuCommand::Choose, "&Choisir le fichier de donn\xE9""es"},
+    MenuItem{MenuCommand::Edit, "&Editer le fichier de donn\xE9""es"},
+    MenuItem{MenuCommand::None, "-"},
+    MenuItem{MenuCommand::Reload, "Recharger le fichier de donn\xE9""es"},
+    MenuItem{MenuCommand::None, "-"},
+    MenuItem{MenuCommand::About, "A propos"},
+    MenuItem{MenuCommand::None, "-"},
+    MenuItem{MenuCommand::Quit, "&Quitter"},
+};
+
+}  // namespace
+
+std::span<const MenuItem> PopupMenu1Items() { return kItems; }
+
+win::MenuHandle BuildPopupMenu1() {
+  win::MenuHandle menu(CreatePopupMenu());
+  if (!menu) {
+    throw std::runtime_error("CreatePopupMenu failed");
+  }
+  for (const MenuItem& item : kItems) {
+    if (item.command == MenuCommand::None) {
+      AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    AppendMenuW(menu.get(), MF_STRING, static_cast<UINT_PTR>(item.command),
+                win::WideFrom1252(item.text).c_str());
+  }
+  return menu;
+}
+
+MenuCommand PopupAtCursor(HMENU menu, HWND owner) {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  // Without the foreground the menu would not close when the user clicks elsewhere.
+  SetForegroundWindow(owner);
+  const auto chosen = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON |
+                                               TPM_RETURNCMD | TPM_NONOTIFY,
+                                     cursor.x, cursor.y, 0, owner, nullptr);
+  PostMessageW(owner, WM_NULL, 0, 0);
+  return static_cast<MenuCommand>(chosen);
+}
+
+}  // namespace zapotine

@@ -1,0 +1,24 @@
+// How errors reach the user: a box with the error icon and one "OK" button.
+#pragma once
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace zapotine {
+
+// The message as shown: with a full stop added when it does not end with one.
+std::string WithFullStop(std::string_view message);
+
+// The program file's name without its extension, the caption of error boxes.
+std::wstring ProgramTitle();
+
+// An error that ended an event: reported, and the program goes on. The message is Windows-1252.
+void ReportError(HWND owner, const std::exception& error);
+
+// An error that ended start-up: reported before the program ends.
+void ReportStartupError(const std::exception& error);
+
+}  // namespace zapotine

@@ -1,0 +1,27 @@
+#include "ui/win/fonts.h"
+
+#include "ui/win/window.h"
+
+namespace zapotine::win {
+
+FontHandle MakeFont(const FontDesign& design, UINT dpi) {
+  LOGFONTW font{};
+  font.lfHeight = Scaled(design.height, dpi);
+  font.lfWeight = design.bold ? FW_BOLD : FW_NORMAL;
+  font.lfCharSet = design.charset;
+  font.lfQuality = DEFAULT_QUALITY;
+  lstrcpynW(font.lfFaceName, design.face, LF_FACESIZE);
+  return FontHandle(CreateFontIndirectW(&font));
+}
+
+SIZE TextExtent(HWND window, HFONT font, const std::wstring& text) {
+  SIZE size{};
+  const HDC dc = GetDC(window);
+  const HGDIOBJ previous = SelectObject(dc, font);
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, previous);
+  ReleaseDC(window, dc);
+  return size;
+}
+
+}  // namespace zapotine::win

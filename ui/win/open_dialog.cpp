@@ -1,0 +1,36 @@
+#include "ui/win/open_dialog.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace zapotine::win {
+
+namespace {
+
+// Room for the longest path Windows accepts.
+constexpr std::size_t kNameCapacity = 32768;
+
+}  // namespace
+
+std::optional<std::wstring> OpenDialog::Run(HWND owner) {
+  std::vector<wchar_t> name(kNameCapacity, L'\0');
+  std::copy_n(fileName_.begin(), std::min(fileName_.size(), kNameCapacity - 1), name.begin());
+
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFile = name.data();
+  ofn.nMaxFile = static_cast<DWORD>(name.size());
+  // The current directory stays where the program started: a relative data file name keeps
+  // meaning the same file.
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameW(&ofn)) {
+    return std::nullopt;
+  }
+  fileName_ = name.data();
+  return fileName_;
+}
+
+}  // namespace zapotine::win

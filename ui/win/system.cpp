@@ -1,0 +1,67 @@
+#include "ui/win/system.h"
+
+#include <windows.h>
+
+#include <memory>
+
+namespace zapotine::win {
+
+namespace {
+
+// Calls `get(buffer, size)`, which returns the length it wrote or the size it needs, with a
+// buffer that grows until the whole text fits.
+template <typename Get>
+std::wstring GrowingText(Get get) {
+  std::wstring text(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = get(text.data(), static_cast<DWORD>(text.size()));
+    if (length == 0) {
+      return {};
+    }
+    if (length < text.size()) {
+      text.resize(length);
+      return text;
+    }
+    text.resize(std::max<std::size_t>(length, text.size() * 2));
+  }
+}
+
+}  // namespace
+
+std::wstring ProgramPath() {
+  // GetModuleFileName returns the size of the buffer when the name does not fit.
+  return GrowingText([](wchar_t* buffer, DWORD size) {
+    return GetModuleFileNameW(nullptr, buffer, size);
+  });
+}
+
+std::wstring WindowsFolder() {
+  return GrowingText([](wchar_t* buffer, DWORD size) {
+    return static_cast<DWORD>(GetSystemWindowsDirectoryW(buffer, size));
+  });
+}
+
+std::wstring FullPathName(const std::wstring& name) {
+  return GrowingText([&name](wchar_t* buffer, DWORD size) {
+    return GetFullPathNameW(name.c_str(), size, buffer, nullptr);
+  });
+}
+
+std::wstring SystemMessage(unsigned long errorCode) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, errorCode, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const std::unique_ptr<wchar_t, decltype(&LocalFree)> owner(buffer, &LocalFree);
+  if (length == 0) {
+    return L"Erreur syst\u00E8me " + std::to_wstring(errorCode);
+  }
+  std::wstring message(buffer, length);
+  while (!message.empty() &&
+         (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
+    message.pop_back();
+  }
+  return message;
+}
+
+}  // namespace zapotine::win

@@ -1,0 +1,22 @@
+// Facts the system knows: where things are, what an error code means.
+#pragma once
+
+#include <string>
+
+#include "settings/settings.h"
+
+namespace zapotine::win {
+
+// The full path of the running program file.
+std::wstring ProgramPath();
+
+// The system's Windows folder.
+std::wstring WindowsFolder();
+
+// `name` made absolute against the current directory (and drive), whatever its length.
+std::wstring FullPathName(const std::wstring& name);
+
+// The system's own description of an error code, without its trailing line end.
+std::wstring SystemMessage(unsigned long errorCode);
+
+}  // namespace zapotine::win

@@ -1,0 +1,50 @@
+#include "ui/win/win32_data_files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "ui/win/handles.h"
+#include "ui/win/system.h"
+#include "ui/win/text.h"
+
+namespace zapotine::win {
+
+namespace {
+
+class Win32DataFile final : public DataFile {
+ public:
+  explicit Win32DataFile(FileHandle file) : file_(std::move(file)) {}
+
+  std::size_t Read(std::span<char> buffer) override {
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
+    DWORD read = 0;
+    if (!ReadFile(file_.get(), buffer.data(), wanted, &read, nullptr)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) {
+        return 0;
+      }
+      throw InOutError(Cp1252FromWide(SystemMessage(error)));
+    }
+    return read;
+  }
+
+ private:
+  FileHandle file_;
+};
+
+}  // namespace
+
+std::unique_ptr<DataFile> Win32DataFiles::Open(const FileName& name) {
+  // Others may go on writing or renaming the file while it is read: it is read as it comes.
+  const HANDLE file = CreateFileW(WideFromFileName(name).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                                  nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return nullptr;
+  }
+  return std::make_unique<Win32DataFile>(FileHandle(file));
+}
+
+}  // namespace zapotine::win

@@ -1,0 +1,79 @@
+#include "ui/win/window.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "ui/error_report.h"
+
+namespace zapotine::win {
+
+Window::~Window() {
+  if (hwnd_ != nullptr) {
+    DestroyWindow(hwnd_);
+  }
+}
+
+void Window::CreateWindowOf(const ClassInfo& windowClass, const wchar_t* caption, DWORD style,
+                            DWORD exStyle, const Placement& placement, HWND owner) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (!GetClassInfoExW(instance, windowClass.name, &existing)) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &Window::WindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = windowClass.background;
+    wc.hIcon = windowClass.icon;
+    wc.lpszClassName = windowClass.name;
+    RegisterClassExW(&wc);
+  }
+  CreateWindowExW(exStyle, windowClass.name, caption, style, placement.x, placement.y,
+                  placement.width, placement.height, owner, nullptr, instance, this);
+  if (hwnd_ == nullptr) {
+    throw std::runtime_error("CreateWindowEx failed");
+  }
+}
+
+LRESULT Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return Default(message, wParam, lParam);
+}
+
+LRESULT CALLBACK Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* const self =
+        static_cast<Window*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* const self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self == nullptr) {
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  // Exceptions must not unwind through the system's code that called us.
+  try {
+    return self->OnMessage(message, wParam, lParam);
+  } catch (const std::exception& error) {
+    ReportError(hwnd, error);
+  }
+  return 0;
+}
+
+HWND CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, HWND parent,
+                   int id) {
+  const HWND control = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
+                                       0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                       GetModuleHandleW(nullptr), nullptr);
+  if (control == nullptr) {
+    throw std::runtime_error("CreateWindowEx failed for a control");
+  }
+  return control;
+}
+
+}  // namespace zapotine::win
