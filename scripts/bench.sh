@@ -58,7 +58,7 @@ if command -v hyperfine >/dev/null; then
     echo
     hyperfine -N --warmup 3 --runs "$runs" --style none \
         --export-markdown "$work/hyperfine.md" \
-        "$bench load $million" "wc -l $million" "shuf -n 1 $million" >/dev/null
+        "$bench load $million" "wc -l $million" "shuf -n 1 $million" >/dev/null 2>&1
     sed "s|$work/||g; s|$bench|zapotine_bench|g" "$work/hyperfine.md"
     echo
 fi

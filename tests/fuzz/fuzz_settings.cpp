@@ -1,0 +1,108 @@
+// Fuzzes the settings value reader with any type, any size and any bytes.
+//
+// Input: four bytes of registry type (little-endian), one byte choosing what the store does
+// (bits 0-1: 0 or 1 returns the value, 2 has no value, 3 throws), then the value's bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "settings/settings.h"
+
+namespace zapotine {
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "fuzz_settings: %s\n", what);
+  std::abort();
+}
+
+// The rule, spelt out: a string type's UTF-16LE units up to the first NUL, never a unit built
+// from a byte past the end; nothing for any other type.
+FileName ModelName(std::uint32_t type, const std::vector<std::byte>& data) {
+  FileName name;
+  if (type != 1 && type != 2) {
+    return name;
+  }
+  for (std::size_t unit = 0; unit < data.size() / 2; ++unit) {
+    const char16_t c = static_cast<char16_t>(std::to_integer<unsigned>(data[2 * unit]) +
+                                             256 * std::to_integer<unsigned>(data[2 * unit + 1]));
+    if (c == 0) {
+      break;
+    }
+    name += c;
+  }
+  return name;
+}
+
+class FuzzStore final : public SettingsStore {
+ public:
+  enum class Mode { kValue, kMissing, kThrows };
+  FuzzStore(Mode mode, StoredValue value) : mode_(mode), value_(std::move(value)) {}
+
+  std::optional<StoredValue> ReadNomFichier() override {
+    if (mode_ == Mode::kThrows) {
+      throw std::runtime_error("registre illisible");
+    }
+    if (mode_ == Mode::kMissing) {
+      return std::nullopt;
+    }
+    return value_;
+  }
+  bool WriteNomFichier(std::span<const std::byte> data) override {
+    written_.assign(data.begin(), data.end());
+    return true;
+  }
+  const std::vector<std::byte>& Written() const { return written_; }
+
+ private:
+  Mode mode_;
+  StoredValue value_;
+  std::vector<std::byte> written_;
+};
+
+void Check(const std::uint8_t* bytes, std::size_t size) {
+  if (size < 5) {
+    return;
+  }
+  const std::uint32_t type =
+      bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  const unsigned mode = bytes[4] & 3u;
+  // Exactly sized, so that AddressSanitizer catches a read past the value's end.
+  const auto* first = reinterpret_cast<const std::byte*>(bytes + 5);
+  const StoredValue value{type, std::vector<std::byte>(first, first + (size - 5))};
+
+  const FileName expected = ModelName(type, value.data);
+  if (NameFromStoredValue(value) != expected) {
+    Fail("NameFromStoredValue differs from the model");
+  }
+
+  const FuzzStore::Mode storeMode = mode == 3   ? FuzzStore::Mode::kThrows
+                                    : mode == 2 ? FuzzStore::Mode::kMissing
+                                                : FuzzStore::Mode::kValue;
+  FuzzStore store(storeMode, value);
+  Settings settings(store);
+  settings.LoadSettings();
+  const FileName loaded =
+      storeMode == FuzzStore::Mode::kValue && !expected.empty() ? expected : kDefaultDataFileName;
+  if (settings.DataFileName() != loaded) {
+    Fail("LoadSettings did not give the stored name or the default");
+  }
+
+  // What is saved reads back as the same name.
+  settings.SaveSettings();
+  if (NameFromStoredValue({kRegSz, store.Written()}) != loaded) {
+    Fail("a saved name does not read back");
+  }
+}
+
+}  // namespace
+}  // namespace zapotine
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  zapotine::Check(data, size);
+  return 0;
+}
