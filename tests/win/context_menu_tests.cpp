@@ -1,0 +1,43 @@
+#include <doctest/doctest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "ui/context_menu.h"
+
+using namespace zapotine;
+
+TEST_CASE("the context menu's items, top to bottom") {
+  struct Expected {
+    MenuCommand command;
+    const wchar_t* caption;  // nullptr: a separator
+  };
+  const Expected expected[] = {
+      {MenuCommand::Choose, L"&Choisir le fichier de donn\u00E9es"},
+      {MenuCommand::Edit, L"&Editer le fichier de donn\u00E9es"},
+      {MenuCommand::None, nullptr},
+      {MenuCommand::Reload, L"Recharger le fichier de donn\u00E9es"},
+      {MenuCommand::None, nullptr},
+      {MenuCommand::About, L"A propos"},
+      {MenuCommand::None, nullptr},
+      {MenuCommand::Quit, L"&Quitter"},
+  };
+  const win::MenuHandle menu = BuildPopupMenu1();
+  REQUIRE(GetMenuItemCount(menu.get()) == static_cast<int>(std::size(expected)));
+  for (UINT i = 0; i < std::size(expected); ++i) {
+    CAPTURE(i);
+    wchar_t caption[128] = {};
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+    info.dwTypeData = caption;
+    info.cch = static_cast<UINT>(std::size(caption));
+    REQUIRE(GetMenuItemInfoW(menu.get(), i, TRUE, &info));
+    if (expected[i].caption == nullptr) {
+      CHECK((info.fType & MFT_SEPARATOR) != 0);
+      continue;
+    }
+    CHECK(std::wstring(caption) == expected[i].caption);
+    CHECK(info.wID == static_cast<UINT>(expected[i].command));
+  }
+}

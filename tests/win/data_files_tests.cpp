@@ -1,0 +1,79 @@
+#include <doctest/doctest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../fakes.h"
+#include "ui/win/text.h"
+#include "ui/win/win32_data_files.h"
+
+using namespace zapotine;
+using namespace zapotine::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Folder {
+  fs::path path = fs::temp_directory_path() / ("zapotine-data-" + std::to_string(GetCurrentProcessId()));
+  Folder() { fs::create_directories(path); }
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  FileName Write(const std::wstring& name, const std::string& content) const {
+    std::ofstream(path / name, std::ios::binary) << content;
+    return win::FileNameFromWide((path / name).wstring());
+  }
+};
+
+std::vector<std::string> ReadAll(DataFile& file) {
+  TitleList titles;
+  ReadTitleList(file, titles);
+  return TitlesOf(titles);
+}
+
+}  // namespace
+
+TEST_CASE("data files open through the Windows file API") {
+  const Folder folder;
+  win::Win32DataFiles files;
+
+  SUBCASE("a name outside Windows-1252") {
+    const FileName name = folder.Write(L"\u6620\u753B \u0444\u0438\u043B\u044C\u043C\u044B.txt",
+                                       "Ran\r\nTampopo\r\n");
+    const auto file = files.Open(name);
+    REQUIRE(file != nullptr);
+    CHECK(ReadAll(*file) == std::vector<std::string>{"Ran", "Tampopo"});
+  }
+  SUBCASE("a folder does not open") {
+    CHECK(files.Open(win::FileNameFromWide(folder.path.wstring())) == nullptr);
+  }
+  SUBCASE("a missing file does not open") {
+    CHECK(files.Open(win::FileNameFromWide((folder.path / L"absent.txt").wstring())) == nullptr);
+  }
+  SUBCASE("a name longer than MAX_PATH") {
+    fs::path deep = folder.path;
+    for (int i = 0; i < 5; ++i) {
+      deep /= std::wstring(60, static_cast<wchar_t>(L'a' + i));
+    }
+    std::error_code error;
+    fs::create_directories(deep, error);
+    if (error) {
+      MESSAGE("this system refuses paths this long: " << error.message());
+      return;
+    }
+    std::ofstream(deep / L"films.txt", std::ios::binary) << "Playtime";
+    const auto file = files.Open(win::FileNameFromWide((deep / L"films.txt").wstring()));
+    REQUIRE(file != nullptr);
+    CHECK(ReadAll(*file) == std::vector<std::string>{"Playtime"});
+  }
+  SUBCASE("a file that another program writes to while it is read") {
+    const FileName name = folder.Write(L"open.txt", "Playtime");
+    std::ofstream writer(folder.path / L"open.txt", std::ios::app);
+    const auto file = files.Open(name);
+    REQUIRE(file != nullptr);
+    CHECK(ReadAll(*file) == std::vector<std::string>{"Playtime"});
+  }
+}

@@ -1,0 +1,109 @@
+// The settings against the real registry, under a key of the test's own.
+#include <doctest/doctest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "settings/registry_store.h"
+#include "settings/settings.h"
+
+using namespace zapotine;
+
+namespace {
+
+struct ScratchKey {
+  std::wstring path = L"SOFTWARE\\Talvenor\\ZapotineTest" + std::to_wstring(GetCurrentProcessId());
+  ScratchKey() { RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()); }
+  ~ScratchKey() { RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()); }
+
+  void Set(DWORD type, const void* data, DWORD size) const {
+    HKEY key = nullptr;
+    REQUIRE(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                            nullptr, &key, nullptr) == ERROR_SUCCESS);
+    RegSetValueExW(key, L"NomFichier", 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+  }
+  void SetText(DWORD type, std::wstring_view text) const {
+    Set(type, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)));
+  }
+
+  // The value as the narrow API shows it, which is how older readers of the key see it.
+  std::string ReadNarrow(DWORD& type) const {
+    char data[512] = {};
+    DWORD size = sizeof data;
+    REQUIRE(RegGetValueA(HKEY_CURRENT_USER, std::string(path.begin(), path.end()).c_str(),
+                         "NomFichier", RRF_RT_ANY | RRF_NOEXPAND, &type, data,
+                         &size) == ERROR_SUCCESS);
+    return std::string(data, size);
+  }
+};
+
+FileName Loaded(const ScratchKey& key) {
+  RegistryStore store(key.path);
+  Settings settings(store);
+  settings.LoadSettings();
+  return settings.DataFileName();
+}
+
+}  // namespace
+
+TEST_CASE("the name read from the registry") {
+  const ScratchKey key;
+  SUBCASE("first run: no key") { CHECK(Loaded(key) == u"video.txt"); }
+  SUBCASE("an empty value") {
+    key.SetText(REG_SZ, L"");
+    CHECK(Loaded(key) == u"video.txt");
+  }
+  SUBCASE("a numeric value") {
+    const DWORD number = 42;
+    key.Set(REG_DWORD, &number, sizeof number);
+    CHECK(Loaded(key) == u"video.txt");
+  }
+  SUBCASE("an expandable string is taken literally") {
+    key.SetText(REG_EXPAND_SZ, L"%TEMP%\\films.txt");
+    CHECK(Loaded(key) == u"%TEMP%\\films.txt");
+  }
+  SUBCASE("an embedded NUL ends the name") {
+    key.SetText(REG_SZ, std::wstring_view(L"avant\0apr\u00E8s", 11));
+    CHECK(Loaded(key) == u"avant");
+  }
+  SUBCASE("a value of a megabyte") {
+    const std::wstring huge(512 * 1024, L'x');
+    key.SetText(REG_SZ, huge);
+    CHECK(Loaded(key).size() == huge.size());
+  }
+}
+
+TEST_CASE("a saved name is stored as a plain string without terminator and reads back") {
+  const ScratchKey key;
+  RegistryStore store(key.path);
+  Settings saving(store);
+
+  SUBCASE("Windows-1252 accents, byte-compatible for narrow readers") {
+    saving.SetDataFileName(u"C:\\Cin\u00E9ma\\\u00E0 voir \u0153uvres.txt");
+    saving.SaveSettings();
+    DWORD type = 0;
+    const std::string narrow = key.ReadNarrow(type);
+    CHECK(type == REG_SZ);
+    // No terminating NUL: the stored size is the name's length exactly.
+    CHECK(narrow == "C:\\Cin\xE9ma\\\xE0 voir \x9Cuvres.txt");
+  }
+  SUBCASE("characters outside Windows-1252") {
+    saving.SetDataFileName(u"C:\\\u6620\u753B\\\u0444\u0438\u043B\u044C\u043C\u044B.txt");
+    saving.SaveSettings();
+  }
+  Settings loading(store);
+  loading.LoadSettings();
+  CHECK(loading.DataFileName() == saving.DataFileName());
+}
+
+TEST_CASE("saving creates the key") {
+  const ScratchKey key;
+  RegistryStore store(key.path);
+  Settings settings(store);
+  settings.LoadSettings();
+  settings.SaveSettings();
+  DWORD type = 0;
+  CHECK(key.ReadNarrow(type) == "video.txt");
+  CHECK(type == REG_SZ);
+}

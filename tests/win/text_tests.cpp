@@ -1,0 +1,41 @@
+#include <doctest/doctest.h>
+
+#include <string>
+
+#include "ui/win/text.h"
+
+using namespace zapotine::win;
+
+TEST_CASE("Windows-1252 converts explicitly, whatever the ANSI code page") {
+  struct Case {
+    std::string cp1252;
+    std::wstring wide;
+  };
+  const Case cases[] = {
+      {"", L""},
+      {"Am\xE9lie", L"Am\u00E9lie"},
+      {"\x80 \x92 \x9C \xFF", L"\u20AC \u2019 \u0153 \u00FF"},
+      {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
+      {"Fast & Furious\r\n\t", L"Fast & Furious\r\n\t"},
+  };
+  for (const Case& c : cases) {
+    CHECK(WideFrom1252(c.cp1252) == c.wide);
+    CHECK(Cp1252FromWide(c.wide) == c.cp1252);
+  }
+}
+
+TEST_CASE("every byte is one character") {
+  for (int byte = 0; byte < 256; ++byte) {
+    CAPTURE(byte);
+    CHECK(WideFrom1252(std::string(1, static_cast<char>(byte))).size() == 1);
+  }
+}
+
+TEST_CASE("characters outside Windows-1252 become question marks") {
+  CHECK(Cp1252FromWide(L"\u6620\u753B!") == "?" "?!");
+}
+
+TEST_CASE("file names pass unchanged, whatever their characters") {
+  const std::u16string name = u"C:\\\u6620\u753B\\\U0001F3AC.txt";
+  CHECK(FileNameFromWide(WideFromFileName(name)) == name);
+}
