@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs every test suite: the logic natively under AddressSanitizer and UBSan, the Windows build
+# (logic, Windows layer and the whole program driven end to end) under Wine on a private X
+# server, and a short fuzzing run. Builds the i686 program as well. Installs what it needs.
+#   FUZZ_SECONDS=0 scripts/test.sh    skips the fuzzing run
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+scripts/install-deps.sh
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "Native build and tests (AddressSanitizer, UBSan, LeakSanitizer)"
+cmake --preset native >/dev/null
+cmake --build --preset native
+ctest --preset native | tee -a "$log"
+
+step "Windows builds (x86_64 and i686)"
+cmake --preset win64 >/dev/null
+cmake --build --preset win64
+cmake --preset win32 >/dev/null
+cmake --build --preset win32
+
+step "Windows tests under Wine"
+scripts/with-wine.sh ctest --preset win64 | tee -a "$log"
+
+fuzz_seconds=${FUZZ_SECONDS:-30}
+if ((fuzz_seconds > 0)); then
+  step "Fuzzing (${fuzz_seconds} s a target)"
+  scripts/fuzz.sh "$fuzz_seconds"
+fi
+
+# One closing line for the whole run, summed over the ctest runs above.
+read -r passed failed < <(awk '/tests passed, [0-9]+ tests failed out of/ {
+    total += $NF; failed += $4 } END { print total - failed, failed + 0 }' "$log")
+printf '\nAll suites: %d passed, %d failed\n' "$passed" "$failed"
+((failed == 0))
