@@ -23,8 +23,7 @@ std::optional<StoredValue> RegistryStore::ReadNomFichier() {
   for (int attempt = 0; attempt < kReadTries; ++attempt) {
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExW(key.get(), kNomFichier, nullptr, &type, nullptr, &size) !=
-        ERROR_SUCCESS) {
+    if (RegQueryValueExW(key.get(), kNomFichier, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
       return std::nullopt;
     }
     StoredValue value{type, std::vector<std::byte>(size)};

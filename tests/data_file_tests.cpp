@@ -27,9 +27,18 @@ const std::vector<LineCase> kLineCases = {
     {"a bare LF is a character", "A\nB", {"A\nB"}},
     {"an LF before a CR is a character", "A\n\rB", {"A\n", "B"}},
     {"only one LF belongs to the line end", "A\r\n\nB", {"A", "\nB"}},
-    {"Ctrl-Z ends the data", "A\r\n\x1A" "B", {"A"}},
-    {"Ctrl-Z inside a line ends it", "AB\x1A" "C\r\nD", {"AB"}},
-    {"Ctrl-Z at the very start: one empty title", "\x1A" "ABC", {""}},
+    {"Ctrl-Z ends the data",
+     "A\r\n\x1A"
+     "B",
+     {"A"}},
+    {"Ctrl-Z inside a line ends it",
+     "AB\x1A"
+     "C\r\nD",
+     {"AB"}},
+    {"Ctrl-Z at the very start: one empty title",
+     "\x1A"
+     "ABC",
+     {""}},
     {"no line end at the end", "A\r\nB", {"A", "B"}},
     {"a lone CR: one empty title", "\r", {""}},
     {"two CRs: two empty titles", "\r\r", {"", ""}},
@@ -45,7 +54,8 @@ const std::vector<LineCase> kLineCases = {
 
 TEST_CASE("data file line rules, whatever the size of each read") {
   for (const LineCase& c : kLineCases) {
-    for (const std::size_t slice : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
+    for (const std::size_t slice :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
       CAPTURE(c.name);
       CAPTURE(slice);
       MemoryDataFile file(c.bytes, slice);

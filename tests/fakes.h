@@ -26,7 +26,9 @@ class MemoryDataFile final : public DataFile {
 
   std::size_t Read(std::span<char> buffer) override {
     if (failAfter_ && served_ >= *failAfter_) {
-      throw InOutError("Erreur d'entr\xE9""e/sortie");
+      throw InOutError(
+          "Erreur d'entr\xE9"
+          "e/sortie");
     }
     std::size_t count = std::min({buffer.size(), sliceSize_, content_.size() - served_});
     if (failAfter_) {

@@ -20,7 +20,10 @@ class ScriptedHost final : public LoadHost {
 
   void ShowErrorBox(std::string_view caption, std::string_view text) override {
     CHECK(caption == "Erreur");
-    CHECK(text == "Fichier de donn\xE9""es introuvable...\rFaut reconfigurer tout \xE7""a, s'pas ?");
+    CHECK(text ==
+          "Fichier de donn\xE9"
+          "es introuvable...\rFaut reconfigurer tout \xE7"
+          "a, s'pas ?");
     events.push_back("error box");
   }
   std::optional<FileName> RunOpenDialog() override {
@@ -79,15 +82,17 @@ TEST_CASE_FIXTURE(LoadingFixture, "cancelling brings the box back until some fil
 
 TEST_CASE_FIXTURE(LoadingFixture, "a chosen file that fails too keeps its name and asks again") {
   files.files[u"C:\\good.txt"] = "Ran";
-  host.dialogAnswers = {FileName(u"C:\\typed by hand.txt"), std::nullopt, FileName(u"C:\\good.txt")};
+  host.dialogAnswers = {FileName(u"C:\\typed by hand.txt"), std::nullopt,
+                        FileName(u"C:\\good.txt")};
   loader.LoadDataFile(u"video.txt");
-  CHECK(files.opened == Names{u"video.txt", u"C:\\typed by hand.txt", u"C:\\typed by hand.txt",
-                              u"C:\\good.txt"});
+  CHECK(files.opened ==
+        Names{u"video.txt", u"C:\\typed by hand.txt", u"C:\\typed by hand.txt", u"C:\\good.txt"});
   CHECK(host.events.back() == "click");
   CHECK(store.writes == Names{u"C:\\good.txt"});
 }
 
-TEST_CASE_FIXTURE(LoadingFixture, "a file chosen from the menu that opens at once stores the old name") {
+TEST_CASE_FIXTURE(LoadingFixture,
+                  "a file chosen from the menu that opens at once stores the old name") {
   files.files[u"video.txt"] = "A";
   files.files[u"C:\\new.txt"] = "B";
   loader.LoadDataFile(settings.DataFileName());

@@ -99,8 +99,8 @@ TEST_CASE_FIXTURE(RevealFixture, "picks made within the same millisecond choose 
 
 TEST_CASE_FIXTURE(RevealFixture, "a one-title list always gives that title") {
   const TitleList titles = ListOf("Seul\r\n");
-  for (const TimeOfDay time : {TimeOfDay{0, 0, 0, 0}, TimeOfDay{23, 59, 59, 999},
-                               TimeOfDay{11, 11, 11, 111}}) {
+  for (const TimeOfDay time :
+       {TimeOfDay{0, 0, 0, 0}, TimeOfDay{23, 59, 59, 999}, TimeOfDay{11, 11, 11, 111}}) {
     clock.time = time;
     reveal.PickTitle(titles);
     CHECK(reveal.PendingText() == "Seul");

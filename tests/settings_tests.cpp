@@ -18,7 +18,9 @@ std::vector<std::byte> Bytes(std::initializer_list<unsigned> values) {
   return bytes;
 }
 
-std::vector<std::byte> Utf16(std::u16string_view text) { return StoredBytesOf(FileName(text)); }
+std::vector<std::byte> Utf16(std::u16string_view text) {
+  return StoredBytesOf(FileName(text));
+}
 
 }  // namespace
 
@@ -30,17 +32,20 @@ TEST_CASE("the name a stored value holds") {
   };
   const Case cases[] = {
       {"a plain string", {kRegSz, Utf16(u"C:\\films.txt")}, u"C:\\films.txt"},
-      {"an expandable string is taken literally", {kRegExpandSz, Utf16(u"%USERPROFILE%\\f.txt")},
+      {"an expandable string is taken literally",
+       {kRegExpandSz, Utf16(u"%USERPROFILE%\\f.txt")},
        u"%USERPROFILE%\\f.txt"},
       {"cut at the first NUL", {kRegSz, Utf16(std::u16string_view(u"ab\0cd", 5))}, u"ab"},
-      {"a terminating NUL is not part of the name", {kRegSz, Utf16(std::u16string_view(u"ab\0", 3))},
+      {"a terminating NUL is not part of the name",
+       {kRegSz, Utf16(std::u16string_view(u"ab\0", 3))},
        u"ab"},
       {"an odd size drops the half unit", {kRegSz, Bytes({'a', 0, 'b'})}, u"a"},
       {"empty data", {kRegSz, {}}, u""},
       {"a number is no name", {4, Bytes({1, 0, 0, 0})}, u""},
       {"binary data is no name", {3, Utf16(u"films.txt")}, u""},
       {"a multi-string is no name", {7, Utf16(u"a")}, u""},
-      {"accents and beyond Windows-1252", {kRegSz, Utf16(u"C:\\Vidéos\\片.txt")},
+      {"accents and beyond Windows-1252",
+       {kRegSz, Utf16(u"C:\\Vidéos\\片.txt")},
        u"C:\\Vidéos\\片.txt"},
   };
   for (const Case& c : cases) {
@@ -58,9 +63,15 @@ TEST_CASE("loading falls back to video.txt when nothing usable is stored") {
   MemoryStore store;
   Settings settings(store);
   SUBCASE("no key or value") {}
-  SUBCASE("an empty value") { store.value = StoredValue{kRegSz, {}}; }
-  SUBCASE("a numeric value") { store.value = StoredValue{4, Bytes({7, 0, 0, 0})}; }
-  SUBCASE("a value starting with NUL") { store.value = StoredValue{kRegSz, Bytes({0, 0, 'a', 0})}; }
+  SUBCASE("an empty value") {
+    store.value = StoredValue{kRegSz, {}};
+  }
+  SUBCASE("a numeric value") {
+    store.value = StoredValue{4, Bytes({7, 0, 0, 0})};
+  }
+  SUBCASE("a value starting with NUL") {
+    store.value = StoredValue{kRegSz, Bytes({0, 0, 'a', 0})};
+  }
   settings.LoadSettings();
   CHECK(settings.DataFileName() == u"video.txt");
 }
@@ -82,7 +93,9 @@ TEST_CASE("settings failures are silent") {
   class ThrowingStore final : public SettingsStore {
    public:
     std::optional<StoredValue> ReadNomFichier() override { throw std::runtime_error("registry"); }
-    bool WriteNomFichier(std::span<const std::byte>) override { throw std::runtime_error("registry"); }
+    bool WriteNomFichier(std::span<const std::byte>) override {
+      throw std::runtime_error("registry");
+    }
   };
   ThrowingStore store;
   Settings settings(store);

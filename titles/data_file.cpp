@@ -100,10 +100,14 @@ void ReadTitleList(DataFile& file, TitleList& titles) {
     ReadTitles(file, titles);
   } catch (const std::bad_alloc&) {
     // "Mémoire insuffisante pour lire tout le fichier de données"
-    throw InOutError("M\xE9moire insuffisante pour lire tout le fichier de donn\xE9""es");
+    throw InOutError(
+        "M\xE9moire insuffisante pour lire tout le fichier de donn\xE9"
+        "es");
   } catch (const std::length_error&) {
     // "Trop de lignes dans le fichier de données"
-    throw InOutError("Trop de lignes dans le fichier de donn\xE9""es");
+    throw InOutError(
+        "Trop de lignes dans le fichier de donn\xE9"
+        "es");
   }
 }
 

@@ -15,7 +15,9 @@ namespace zapotine {
 inline constexpr std::string_view kErrorCaption = "Erreur";
 // "Fichier de données introuvable..." and "Faut reconfigurer tout ça, s'pas ?" on two lines.
 inline constexpr std::string_view kDataFileNotFound =
-    "Fichier de donn\xE9""es introuvable...\rFaut reconfigurer tout \xE7""a, s'pas ?";
+    "Fichier de donn\xE9"
+    "es introuvable...\rFaut reconfigurer tout \xE7"
+    "a, s'pas ?";
 
 // Opens data files by name.
 class DataFiles {

@@ -87,7 +87,9 @@ void TForm2::ShowModal() {
   ShowWindow(hwnd(), SW_HIDE);
 }
 
-void TForm2::Button1Click() { modal_ = false; }
+void TForm2::Button1Click() {
+  modal_ = false;
+}
 
 LRESULT TForm2::OnCtlColorStatic(HDC dc, HWND label) const {
   for (std::size_t i = 0; i < labels_.size(); ++i) {

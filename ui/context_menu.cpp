@@ -10,10 +10,16 @@ namespace zapotine {
 namespace {
 
 constexpr std::array kItems = {
-    MenuItem{MenuCommand::Choose, "&Choisir le fichier de donn\xE9""es"},
-    MenuItem{MenuCommand::Edit, "&Editer le fichier de donn\xE9""es"},
+    MenuItem{MenuCommand::Choose,
+             "&Choisir le fichier de donn\xE9"
+             "es"},
+    MenuItem{MenuCommand::Edit,
+             "&Editer le fichier de donn\xE9"
+             "es"},
     MenuItem{MenuCommand::None, "-"},
-    MenuItem{MenuCommand::Reload, "Recharger le fichier de donn\xE9""es"},
+    MenuItem{MenuCommand::Reload,
+             "Recharger le fichier de donn\xE9"
+             "es"},
     MenuItem{MenuCommand::None, "-"},
     MenuItem{MenuCommand::About, "A propos"},
     MenuItem{MenuCommand::None, "-"},
@@ -22,7 +28,9 @@ constexpr std::array kItems = {
 
 }  // namespace
 
-std::span<const MenuItem> PopupMenu1Items() { return kItems; }
+std::span<const MenuItem> PopupMenu1Items() {
+  return kItems;
+}
 
 win::MenuHandle BuildPopupMenu1() {
   win::MenuHandle menu(CreatePopupMenu());
@@ -45,9 +53,9 @@ MenuCommand PopupAtCursor(HMENU menu, HWND owner) {
   GetCursorPos(&cursor);
   // Without the foreground the menu would not close when the user clicks elsewhere.
   SetForegroundWindow(owner);
-  const auto chosen = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON |
-                                               TPM_RETURNCMD | TPM_NONOTIFY,
-                                     cursor.x, cursor.y, 0, owner, nullptr);
+  const auto chosen = TrackPopupMenu(
+      menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, cursor.x,
+      cursor.y, 0, owner, nullptr);
   PostMessageW(owner, WM_NULL, 0, 0);
   return static_cast<MenuCommand>(chosen);
 }

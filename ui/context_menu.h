@@ -12,11 +12,11 @@ namespace zapotine {
 
 enum class MenuCommand : UINT {
   None = 0,
-  Choose,   // N11
-  Edit,     // Editerlefichierdedonnees1
-  Reload,   // Recharger1
-  About,    // Apropos1
-  Quit,     // exit1
+  Choose,  // N11
+  Edit,    // Editerlefichierdedonnees1
+  Reload,  // Recharger1
+  About,   // Apropos1
+  Quit,    // exit1
 };
 
 struct MenuItem {

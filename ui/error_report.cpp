@@ -1,7 +1,5 @@
 #include "ui/error_report.h"
 
-#include <filesystem>
-
 #include "ui/win/system.h"
 #include "ui/win/text.h"
 
@@ -16,7 +14,12 @@ std::string WithFullStop(std::string_view message) {
 }
 
 std::wstring ProgramTitle() {
-  return std::filesystem::path(win::ProgramPath()).stem().wstring();
+  const std::wstring path = win::ProgramPath();
+  const std::size_t nameStart = path.find_last_of(L"\\/:") + 1;  // 0 when there is no folder
+  const std::size_t extension = path.find_last_of(L'.');
+  const std::size_t nameEnd =
+      extension == std::wstring::npos || extension < nameStart ? path.size() : extension;
+  return path.substr(nameStart, nameEnd - nameStart);
 }
 
 void ReportError(HWND owner, const std::exception& error) {

@@ -1,6 +1,6 @@
 // Zapotine: picks a film from the user's list and types its title out.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <exception>
 

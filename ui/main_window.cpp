@@ -134,7 +134,9 @@ void TForm1::SetTimerEnabled(bool enabled) {
 }
 
 // A window timer ticks through every modal loop of this thread: message boxes, dialogs, menus.
-void TForm1::RestartTimer() { SetTimer(hwnd(), kTimer1Id, timerInterval_, nullptr); }
+void TForm1::RestartTimer() {
+  SetTimer(hwnd(), kTimer1Id, timerInterval_, nullptr);
+}
 
 void TForm1::ShowErrorBox(std::string_view caption, std::string_view text) {
   MessageBoxW(hwnd(), win::WideFrom1252(text).c_str(), win::WideFrom1252(caption).c_str(),
@@ -195,8 +197,8 @@ void TForm1::OnDrawItem(const DRAWITEMSTRUCT& item) const {
   SetBkColor(item.hDC, clWhite);
   // Tabs expand and line ends break lines; the text is clipped at the label's edges. A NUL
   // ends the text, as it ends the control's own text.
-  DrawTextW(item.hDC, videoText_.c_str(), -1, &bounds, DT_CENTER | DT_TOP | DT_EXPANDTABS |
-                                                           DT_NOPREFIX);
+  DrawTextW(item.hDC, videoText_.c_str(), -1, &bounds,
+            DT_CENTER | DT_TOP | DT_EXPANDTABS | DT_NOPREFIX);
   SelectObject(item.hDC, previousFont);
 }
 

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Folder {
-  fs::path path = fs::temp_directory_path() / ("zapotine-data-" + std::to_string(GetCurrentProcessId()));
+  fs::path path =
+      fs::temp_directory_path() / ("zapotine-data-" + std::to_string(GetCurrentProcessId()));
   Folder() { fs::create_directories(path); }
   ~Folder() {
     std::error_code ignored;

@@ -18,8 +18,8 @@ struct ScratchKey {
 
   void Set(DWORD type, const void* data, DWORD size) const {
     HKEY key = nullptr;
-    REQUIRE(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                            nullptr, &key, nullptr) == ERROR_SUCCESS);
+    REQUIRE(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                            &key, nullptr) == ERROR_SUCCESS);
     RegSetValueExW(key, L"NomFichier", 0, type, static_cast<const BYTE*>(data), size);
     RegCloseKey(key);
   }
@@ -49,7 +49,9 @@ FileName Loaded(const ScratchKey& key) {
 
 TEST_CASE("the name read from the registry") {
   const ScratchKey key;
-  SUBCASE("first run: no key") { CHECK(Loaded(key) == u"video.txt"); }
+  SUBCASE("first run: no key") {
+    CHECK(Loaded(key) == u"video.txt");
+  }
   SUBCASE("an empty value") {
     key.SetText(REG_SZ, L"");
     CHECK(Loaded(key) == u"video.txt");

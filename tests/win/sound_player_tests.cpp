@@ -85,8 +85,8 @@ TEST_CASE("a player without a sound is silent") {
 }
 
 TEST_CASE("sound files that cannot be opened give no device") {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("zapotine-sound-" + std::to_string(GetCurrentProcessId()));
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("zapotine-sound-" + std::to_string(GetCurrentProcessId()));
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "pas-un-son.wav") << "ceci n'est pas un son";
   CHECK(win::OpenWaveSound(L"") == nullptr);
@@ -99,8 +99,8 @@ TEST_CASE("sounds are looked for in the current directory, then beside the progr
   const std::filesystem::path programFolder =
       std::filesystem::path(win::ProgramPath()).parent_path();
   const std::filesystem::path here = std::filesystem::current_path();
-  const std::filesystem::path elsewhere =
-      std::filesystem::temp_directory_path() / ("zapotine-cwd-" + std::to_string(GetCurrentProcessId()));
+  const std::filesystem::path elsewhere = std::filesystem::temp_directory_path() /
+                                          ("zapotine-cwd-" + std::to_string(GetCurrentProcessId()));
   std::filesystem::create_directories(elsewhere);
   std::filesystem::current_path(elsewhere);
   std::ofstream(programFolder / "beside.wav") << "x";

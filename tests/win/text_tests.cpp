@@ -32,7 +32,9 @@ TEST_CASE("every byte is one character") {
 }
 
 TEST_CASE("characters outside Windows-1252 become question marks") {
-  CHECK(Cp1252FromWide(L"\u6620\u753B!") == "?" "?!");
+  CHECK(Cp1252FromWide(L"\u6620\u753B!") ==
+        "?"
+        "?!");
 }
 
 TEST_CASE("file names pass unchanged, whatever their characters") {

@@ -37,10 +37,18 @@ class Owned {
   Handle handle_ = Handle{};
 };
 
-inline void DeleteGdiObject(HGDIOBJ object) { DeleteObject(object); }
-inline void CloseKernelHandle(HANDLE handle) { CloseHandle(handle); }
-inline void CloseRegistryKey(HKEY key) { RegCloseKey(key); }
-inline void DestroyMenuHandle(HMENU menu) { DestroyMenu(menu); }
+inline void DeleteGdiObject(HGDIOBJ object) {
+  DeleteObject(object);
+}
+inline void CloseKernelHandle(HANDLE handle) {
+  CloseHandle(handle);
+}
+inline void CloseRegistryKey(HKEY key) {
+  RegCloseKey(key);
+}
+inline void DestroyMenuHandle(HMENU menu) {
+  DestroyMenu(menu);
+}
 
 using FontHandle = Owned<HFONT, DeleteGdiObject>;
 using BrushHandle = Owned<HBRUSH, DeleteGdiObject>;

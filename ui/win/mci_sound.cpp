@@ -1,9 +1,7 @@
 #include "ui/win/mci_sound.h"
 
-#include <windows.h>
 #include <mmsystem.h>
-
-#include <filesystem>
+#include <windows.h>
 
 #include "ui/win/system.h"
 
@@ -46,7 +44,8 @@ bool IsFile(const std::wstring& path) {
 }
 
 std::wstring ProgramFolder() {
-  return std::filesystem::path(ProgramPath()).parent_path().wstring();
+  const std::wstring path = ProgramPath();
+  return path.substr(0, path.find_last_of(L"\\/"));
 }
 
 }  // namespace

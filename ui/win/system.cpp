@@ -30,9 +30,8 @@ std::wstring GrowingText(Get get) {
 
 std::wstring ProgramPath() {
   // GetModuleFileName returns the size of the buffer when the name does not fit.
-  return GrowingText([](wchar_t* buffer, DWORD size) {
-    return GetModuleFileNameW(nullptr, buffer, size);
-  });
+  return GrowingText(
+      [](wchar_t* buffer, DWORD size) { return GetModuleFileNameW(nullptr, buffer, size); });
 }
 
 std::wstring WindowsFolder() {

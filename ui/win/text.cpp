@@ -42,8 +42,12 @@ std::string Cp1252FromWide(std::wstring_view text) {
   return bytes;
 }
 
-std::wstring WideFromFileName(std::u16string_view name) { return {name.begin(), name.end()}; }
+std::wstring WideFromFileName(std::u16string_view name) {
+  return {name.begin(), name.end()};
+}
 
-FileName FileNameFromWide(std::wstring_view name) { return {name.begin(), name.end()}; }
+FileName FileNameFromWide(std::wstring_view name) {
+  return {name.begin(), name.end()};
+}
 
 }  // namespace zapotine::win

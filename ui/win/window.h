@@ -42,10 +42,11 @@ class Window {
 };
 
 // Creates a child control of a system class.
-HWND CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, HWND parent,
-                   int id);
+HWND CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, HWND parent, int id);
 
 // Scales a length designed at 96 dots per inch.
-inline int Scaled(int length, UINT dpi) { return MulDiv(length, static_cast<int>(dpi), 96); }
+inline int Scaled(int length, UINT dpi) {
+  return MulDiv(length, static_cast<int>(dpi), 96);
+}
 
 }  // namespace zapotine::win
