@@ -1,6 +1,7 @@
 // Zapotine: picks a film from the user's list and types its title out.
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <commctrl.h>
 
 #include <exception>
 

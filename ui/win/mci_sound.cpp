@@ -1,7 +1,8 @@
 #include "ui/win/mci_sound.h"
 
-#include <mmsystem.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <mmsystem.h>
 
 #include "ui/win/system.h"
 
