@@ -108,3 +108,26 @@ TEST_CASE("a read error before any byte leaves one empty title") {
   CHECK_THROWS_AS(ReadTitleList(file, titles), InOutError);
   CHECK(TitlesOf(titles) == std::vector<std::string>{""});
 }
+
+TEST_CASE("running out of memory is a read error, with the titles read so far kept") {
+  // Serves one title, then fails the way an allocation fails on a file too large for memory.
+  class ExhaustingFile final : public DataFile {
+   public:
+    std::size_t Read(std::span<char> buffer) override {
+      if (served_) {
+        throw std::bad_alloc();
+      }
+      served_ = true;
+      const std::string_view first = "Metropolis\r\nNosferatu";
+      std::copy(first.begin(), first.end(), buffer.begin());
+      return first.size();
+    }
+
+   private:
+    bool served_ = false;
+  };
+  ExhaustingFile file;
+  TitleList titles;
+  CHECK_THROWS_AS(ReadTitleList(file, titles), InOutError);
+  CHECK(TitlesOf(titles) == std::vector<std::string>{"Metropolis", "Nosferatu"});
+}
