@@ -114,14 +114,10 @@ LRESULT TForm2::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // Closing only ends the showing: the same window serves the next time.
       modal_ = false;
       return 0;
-    case WM_DPICHANGED: {
-      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-      SetWindowPos(hwnd(), nullptr, suggested->left, suggested->top,
-                   suggested->right - suggested->left, suggested->bottom - suggested->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
       Layout(HIWORD(wParam));
+      MoveTo(*reinterpret_cast<const RECT*>(lParam));
       return 0;
-    }
     default:
       return Default(message, wParam, lParam);
   }

@@ -96,13 +96,12 @@ void TForm1::PlaceCentred(UINT dpi) {
   const int height = frame.bottom - frame.top;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  SetWindowPos(hwnd(), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  MoveTo({x, y, x + width, y + height});
 }
 
 void TForm1::OnDpiChanged(UINT dpi, const RECT& suggested) {
   Layout(dpi);
-  SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  MoveTo(suggested);
 }
 
 void TForm1::SetLabelText(std::string_view text) {

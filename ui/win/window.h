@@ -31,6 +31,11 @@ class Window {
                       DWORD exStyle, const Placement& placement, HWND owner);
 
   virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Moves the window to `bounds` in screen coordinates, keeping its place in the z-order.
+  void MoveTo(const RECT& bounds) {
+    SetWindowPos(hwnd_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                 bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd_, message, wParam, lParam);
   }
