@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "ui/win/handles.h"
 
 namespace zapotine {
@@ -50,9 +52,13 @@ bool RegistryStore::WriteNomFichier(std::span<const std::byte> data) {
     return false;
   }
   const win::RegistryKey key(created);
-  // Stored without a terminating NUL: the size is exactly the name's.
+  // Stored without a terminating NUL: the size is exactly the name's. RegSetValueEx (on Windows
+  // as under Wine) adds a NUL the size leaves out when the character right after the data in
+  // memory is NUL, so the data go out followed by a character that is not.
+  std::vector<std::byte> bytes(data.begin(), data.end());
+  bytes.resize(bytes.size() + sizeof(wchar_t), std::byte{0xFF});
   return RegSetValueExW(key.get(), kNomFichier, 0, REG_SZ,
-                        reinterpret_cast<const BYTE*>(data.data()),
+                        reinterpret_cast<const BYTE*>(bytes.data()),
                         static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
 }
 
