@@ -1,0 +1,412 @@
+#include "tests/e2e/win32_support.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace zapotine::e2e {
+
+namespace {
+
+void DeleteDeviceContext(HDC dc) {
+  DeleteDC(dc);
+}
+using MemoryDc = win::Owned<HDC, DeleteDeviceContext>;
+using Bitmap = win::Owned<HBITMAP, win::DeleteGdiObject>;
+
+// GetDC's DC goes back through ReleaseDC, which needs its window too.
+class ScreenDc {
+ public:
+  ScreenDc() : dc_(GetDC(nullptr)) {}
+  ScreenDc(const ScreenDc&) = delete;
+  ScreenDc& operator=(const ScreenDc&) = delete;
+  ~ScreenDc() { ReleaseDC(nullptr, dc_); }
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+constexpr UINT kMessageTimeoutMs = 2000;
+
+}  // namespace
+
+std::wstring WideFrom1252(std::string_view bytes) {
+  if (bytes.empty()) {
+    return {};
+  }
+  const int size = static_cast<int>(bytes.size());
+  std::wstring text(MultiByteToWideChar(1252, 0, bytes.data(), size, nullptr, 0), L'\0');
+  MultiByteToWideChar(1252, 0, bytes.data(), size, text.data(), static_cast<int>(text.size()));
+  return text;
+}
+
+std::string Utf8FromWide(std::wstring_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  const int size = static_cast<int>(text.size());
+  std::string bytes(
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), static_cast<int>(bytes.size()),
+                      nullptr, nullptr);
+  return bytes;
+}
+
+std::wstring WindowsPathOf(std::wstring_view path) {
+  // Wine maps drive Z: onto the Unix root.
+  std::wstring windows = path.starts_with(L'/') ? L"Z:" + std::wstring(path) : std::wstring(path);
+  std::replace(windows.begin(), windows.end(), L'/', L'\\');
+  return windows;
+}
+
+TempFolder::TempFolder() {
+  static unsigned counter = 0;
+  const std::wstring name =
+      L"zapotine-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+  path_ = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path TempFolder::Write(const std::wstring& name, std::string_view bytes) const {
+  const std::filesystem::path file = path_ / name;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) {
+    throw std::runtime_error("cannot write " + Utf8FromWide(file.wstring()));
+  }
+  return file;
+}
+
+std::filesystem::path TempFolder::MakeFolder(const std::wstring& name) const {
+  const std::filesystem::path folder = path_ / name;
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+Process::Process(const std::filesystem::path& exe, const std::filesystem::path& workingFolder) {
+  std::wstring commandLine = L"\"" + exe.wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  // No handle inheritance: the program must not hold the test runner's pipes.
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      workingFolder.c_str(), &startup, &info)) {
+    throw std::runtime_error("cannot start " + Utf8FromWide(exe.wstring()) + ", error " +
+                             std::to_string(GetLastError()));
+  }
+  CloseHandle(info.hThread);
+  handle_.Reset(info.hProcess);
+  id_ = info.dwProcessId;
+}
+
+Process::~Process() {
+  End();
+}
+
+bool Process::Running() const {
+  return handle_ && WaitForSingleObject(handle_.get(), 0) == WAIT_TIMEOUT;
+}
+
+std::optional<DWORD> Process::WaitExit(Milliseconds timeout) const {
+  if (!handle_ ||
+      WaitForSingleObject(handle_.get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+    return std::nullopt;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(handle_.get(), &code);
+  return code;
+}
+
+void Process::End() {
+  if (!Running()) {
+    return;
+  }
+  // The polite way first; a program stuck in a modal loop of its own is ended.
+  if (const HWND main = FindTopWindow(id_, L"TForm1", false); main && IsWindowEnabled(main)) {
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    if (WaitExit(3s)) {
+      return;
+    }
+  }
+  TerminateProcess(handle_.get(), 99);
+  WaitExit(5s);
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256] = {};
+  GetClassNameW(window, name, static_cast<int>(std::size(name)));
+  return name;
+}
+
+std::wstring TextOf(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+                           &length)) {
+    throw std::runtime_error("no answer to WM_GETTEXTLENGTH");
+  }
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                           SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied)) {
+    throw std::runtime_error("no answer to WM_GETTEXT");
+  }
+  text.resize(std::min<std::size_t>(copied, length));
+  return text;
+}
+
+namespace {
+
+struct TopWindowQuery {
+  DWORD pid;
+  std::wstring_view className;
+  bool visibleOnly;
+  std::wstring_view captionPart;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectTopWindow(HWND window, LPARAM context) {
+  auto& query = *reinterpret_cast<TopWindowQuery*>(context);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if ((query.pid != 0 && pid != query.pid) || (query.visibleOnly && !IsWindowVisible(window)) ||
+      ClassOf(window) != query.className) {
+    return TRUE;
+  }
+  wchar_t caption[512] = {};
+  GetWindowTextW(window, caption, static_cast<int>(std::size(caption)));
+  if (std::wstring_view(caption).find(query.captionPart) != std::wstring_view::npos) {
+    query.found.push_back(window);
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK CollectChild(HWND window, LPARAM context) {
+  reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> TopWindows(DWORD pid, std::wstring_view className, bool visibleOnly,
+                             std::wstring_view captionPart) {
+  TopWindowQuery query{pid, className, visibleOnly, captionPart, {}};
+  EnumWindows(&CollectTopWindow, reinterpret_cast<LPARAM>(&query));
+  return query.found;
+}
+
+HWND FindTopWindow(DWORD pid, std::wstring_view className, bool visibleOnly,
+                   std::wstring_view captionPart) {
+  const std::vector<HWND> found = TopWindows(pid, className, visibleOnly, captionPart);
+  return found.empty() ? nullptr : found.front();
+}
+
+HWND WaitTopWindow(DWORD pid, std::wstring_view className, std::wstring_view captionPart,
+                   Milliseconds timeout) {
+  HWND window = nullptr;
+  WaitFor([&] { return (window = FindTopWindow(pid, className, true, captionPart)) != nullptr; },
+          timeout);
+  return window;
+}
+
+std::vector<HWND> Descendants(HWND parent) {
+  std::vector<HWND> children;
+  EnumChildWindows(parent, &CollectChild, reinterpret_cast<LPARAM>(&children));
+  return children;
+}
+
+HWND DescendantWithId(HWND parent, int id) {
+  for (const HWND child : Descendants(parent)) {
+    // Ids travel as 16 bits in dialog templates: 0xFFFF and -1 are the same control.
+    if ((GetDlgCtrlID(child) & 0xFFFF) == (id & 0xFFFF)) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+SIZE ClientSize(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return {client.right - client.left, client.bottom - client.top};
+}
+
+RECT WindowRect(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+void PostClick(HWND button) {
+  PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+void RightClickOn(HWND window) {
+  const RECT rect = WindowRect(window);
+  const int x = (rect.left + rect.right) / 2;
+  const int y = (rect.top + rect.bottom) / 2;
+  // Absolute coordinates run from 0 to 65535 across the primary screen.
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  INPUT inputs[3] = {};
+  for (INPUT& input : inputs) {
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(x, 65535, width - 1);
+    input.mi.dy = MulDiv(y, 65535, height - 1);
+  }
+  inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_ABSOLUTE;
+  inputs[2].mi.dwFlags = MOUSEEVENTF_RIGHTUP | MOUSEEVENTF_ABSOLUTE;
+  SendInput(static_cast<UINT>(std::size(inputs)), inputs, sizeof(INPUT));
+}
+
+void PostKey(HWND window, WPARAM virtualKey) {
+  PostMessageW(window, WM_KEYDOWN, virtualKey, 1);
+  PostMessageW(window, WM_KEYUP, virtualKey, 1 | (1u << 30) | (1u << 31));
+}
+
+void PostCommand(HWND dialog, int id) {
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+Picture Picture::OfScreen(const RECT& area) {
+  Picture picture;
+  picture.width_ = std::max(0L, area.right - area.left);
+  picture.height_ = std::max(0L, area.bottom - area.top);
+  if (picture.width_ == 0 || picture.height_ == 0) {
+    return picture;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = picture.width_;
+  info.bmiHeader.biHeight = -picture.height_;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  const ScreenDc screen;
+  const MemoryDc memory(CreateCompatibleDC(screen.get()));
+  void* bits = nullptr;
+  const Bitmap bitmap(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!memory || !bitmap || bits == nullptr) {
+    throw std::runtime_error("cannot make a bitmap for a screen capture");
+  }
+  const HGDIOBJ previous = SelectObject(memory.get(), bitmap.get());
+  BitBlt(memory.get(), 0, 0, picture.width_, picture.height_, screen.get(), area.left, area.top,
+         SRCCOPY | CAPTUREBLT);
+  GdiFlush();
+  const auto* first = static_cast<const RGBQUAD*>(bits);
+  picture.pixels_.assign(first, first + static_cast<std::size_t>(picture.width_) * picture.height_);
+  SelectObject(memory.get(), previous);
+  return picture;
+}
+
+bool Picture::Has(COLORREF colour, int tolerance) const {
+  const auto within = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance; };
+  return std::any_of(pixels_.begin(), pixels_.end(), [&](const RGBQUAD& pixel) {
+    return within(pixel.rgbRed, GetRValue(colour)) && within(pixel.rgbGreen, GetGValue(colour)) &&
+           within(pixel.rgbBlue, GetBValue(colour));
+  });
+}
+
+bool Picture::SaveBmp(const std::filesystem::path& file) const {
+  const int rowBytes = (width_ * 3 + 3) & ~3;
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = width_;
+  header.biHeight = height_;  // bottom-up, the form every reader takes
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  header.biSizeImage = static_cast<DWORD>(rowBytes) * height_;
+  BITMAPFILEHEADER fileHeader{};
+  fileHeader.bfType = 0x4D42;  // "BM"
+  fileHeader.bfOffBits = sizeof fileHeader + sizeof header;
+  fileHeader.bfSize = fileHeader.bfOffBits + header.biSizeImage;
+
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(&fileHeader), sizeof fileHeader);
+  out.write(reinterpret_cast<const char*>(&header), sizeof header);
+  std::vector<char> row(static_cast<std::size_t>(rowBytes), 0);
+  for (int y = height_ - 1; y >= 0; --y) {
+    for (int x = 0; x < width_; ++x) {
+      const RGBQUAD& pixel = pixels_[static_cast<std::size_t>(y) * width_ + x];
+      row[x * 3] = static_cast<char>(pixel.rgbBlue);
+      row[x * 3 + 1] = static_cast<char>(pixel.rgbGreen);
+      row[x * 3 + 2] = static_cast<char>(pixel.rgbRed);
+    }
+    out.write(row.data(), rowBytes);
+  }
+  return static_cast<bool>(out.flush());
+}
+
+void DeleteAppKey() {
+  RegDeleteTreeW(HKEY_CURRENT_USER, kAppKey);
+}
+
+void SetNomFichier(DWORD type, const void* data, DWORD size) {
+  HKEY created = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kAppKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_SET_VALUE, nullptr, &created, nullptr) != ERROR_SUCCESS) {
+    throw std::runtime_error("cannot create the program's registry key");
+  }
+  const win::RegistryKey key(created);
+  // RegSetValueEx adds a terminator to a string whose next character in memory is NUL, as
+  // Windows does: a non-NUL character after the data stores exactly `size` bytes.
+  const auto* first = static_cast<const BYTE*>(data);
+  std::vector<BYTE> bytes(first, first + size);
+  bytes.resize(bytes.size() + sizeof(wchar_t), 0xFF);
+  if (RegSetValueExW(key.get(), kNomFichier, 0, type, bytes.data(), size) != ERROR_SUCCESS) {
+    throw std::runtime_error("cannot set NomFichier");
+  }
+}
+
+void SetNomFichier(const std::wstring& name, bool withTerminator) {
+  const std::size_t units = name.size() + (withTerminator ? 1 : 0);
+  SetNomFichier(REG_SZ, name.c_str(), static_cast<DWORD>(units * sizeof(wchar_t)));
+}
+
+std::optional<RegistryValue> ReadNomFichier() {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kAppKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  const win::RegistryKey key(opened);
+  RegistryValue value;
+  DWORD size = 0;
+  if (RegQueryValueExW(key.get(), kNomFichier, nullptr, &value.type, nullptr, &size) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  value.bytes.resize(size);
+  if (RegQueryValueExW(key.get(), kNomFichier, nullptr, &value.type, value.bytes.data(), &size) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  value.bytes.resize(size);
+  return value;
+}
+
+std::vector<BYTE> StringBytes(const std::wstring& text) {
+  const auto* first = reinterpret_cast<const BYTE*>(text.data());
+  return {first, first + text.size() * sizeof(wchar_t)};
+}
+
+SavedNomFichier::~SavedNomFichier() {
+  DeleteAppKey();
+  if (saved_) {
+    SetNomFichier(saved_->type, saved_->bytes.data(), static_cast<DWORD>(saved_->bytes.size()));
+  }
+}
+
+}  // namespace zapotine::e2e

@@ -1,0 +1,158 @@
+// Driving the real zapotine.exe from a second Win32 process: starting it, finding and reading
+// its windows, pressing its controls, grabbing its pixels, reading the registry it writes.
+// Everything here works across processes, the way a user's tools would see the program.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/win/handles.h"
+
+namespace zapotine::e2e {
+
+using namespace std::chrono_literals;
+using Milliseconds = std::chrono::milliseconds;
+
+constexpr Milliseconds kPollEvery = 20ms;
+constexpr Milliseconds kPatience = 10s;
+
+// Polls `condition` until it holds or `timeout` runs out; returns its last answer.
+template <typename Condition>
+bool WaitFor(Condition condition, Milliseconds timeout = kPatience) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition()) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    Sleep(static_cast<DWORD>(kPollEvery.count()));
+  }
+}
+
+// True when `condition` holds at every poll during `period`: for things that must not happen.
+template <typename Condition>
+bool HoldsFor(Condition condition, Milliseconds period) {
+  return !WaitFor([&] { return !condition(); }, period);
+}
+
+// Texts.
+std::wstring WideFrom1252(std::string_view bytes);
+std::string Utf8FromWide(std::wstring_view text);
+// "/work/x" (a Unix path, as CMake gives it) becomes "Z:\work\x"; a Windows path is kept.
+std::wstring WindowsPathOf(std::wstring_view path);
+
+// A fresh folder under the Windows temp folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder();
+
+  const std::filesystem::path& path() const { return path_; }
+  // Writes `bytes` as they are (no line end translation) and returns the file's full path.
+  std::filesystem::path Write(const std::wstring& name, std::string_view bytes) const;
+  std::filesystem::path MakeFolder(const std::wstring& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A program this test started. Whatever is still running when it goes is asked to close, then
+// ended.
+class Process {
+ public:
+  Process(const std::filesystem::path& exe, const std::filesystem::path& workingFolder);
+  Process(Process&&) = default;
+  Process& operator=(Process&&) = default;
+  ~Process();
+
+  DWORD id() const { return id_; }
+  bool Running() const;
+  // The exit code once the process has ended within `timeout`.
+  std::optional<DWORD> WaitExit(Milliseconds timeout = kPatience) const;
+  void End();
+
+ private:
+  win::FileHandle handle_;
+  DWORD id_ = 0;
+};
+
+// Windows.
+std::wstring ClassOf(HWND window);
+std::wstring TextOf(HWND window);  // WM_GETTEXT, with a timeout: a hung program fails a test
+// Top-level windows of process `pid` (0: any process) of class `className`, visible only when
+// asked; `captionPart` filters on a part of the caption.
+std::vector<HWND> TopWindows(DWORD pid, std::wstring_view className, bool visibleOnly,
+                             std::wstring_view captionPart = {});
+HWND FindTopWindow(DWORD pid, std::wstring_view className, bool visibleOnly,
+                   std::wstring_view captionPart = {});
+HWND WaitTopWindow(DWORD pid, std::wstring_view className, std::wstring_view captionPart = {},
+                   Milliseconds timeout = kPatience);
+std::vector<HWND> Descendants(HWND parent);
+HWND DescendantWithId(HWND parent, int id);
+SIZE ClientSize(HWND window);
+RECT WindowRect(HWND window);
+
+// Input.
+void PostClick(HWND button);
+// Moves the real cursor onto the middle of `window` and presses and releases the right button.
+void RightClickOn(HWND window);
+void PostKey(HWND window, WPARAM virtualKey);
+void PostCommand(HWND dialog, int id);
+
+// Pixels of the screen, as the user sees them.
+class Picture {
+ public:
+  static Picture OfScreen(const RECT& area);
+  static Picture OfWindow(HWND window) { return OfScreen(WindowRect(window)); }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Whether some pixel lies within `tolerance` of `colour` (a COLORREF) on each channel.
+  bool Has(COLORREF colour, int tolerance = 48) const;
+  // A 24-bit BMP file; returns false when it could not be written.
+  bool SaveBmp(const std::filesystem::path& file) const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<RGBQUAD> pixels_;  // top-down rows
+};
+
+// The program's registry key, HKCU\SOFTWARE\Talvenor\Zapotine.
+struct RegistryValue {
+  DWORD type = REG_NONE;
+  std::vector<BYTE> bytes;
+};
+inline constexpr const wchar_t* kAppKey = L"SOFTWARE\\Talvenor\\Zapotine";
+inline constexpr const wchar_t* kNomFichier = L"NomFichier";
+
+void DeleteAppKey();
+void SetNomFichier(DWORD type, const void* data, DWORD size);
+void SetNomFichier(const std::wstring& name, bool withTerminator = false);
+std::optional<RegistryValue> ReadNomFichier();
+// The bytes a REG_SZ stored without its terminating NUL holds.
+std::vector<BYTE> StringBytes(const std::wstring& text);
+
+// Keeps the user's own remembered data file across a test run in the same Wine prefix.
+class SavedNomFichier {
+ public:
+  SavedNomFichier() : saved_(ReadNomFichier()) {}
+  SavedNomFichier(const SavedNomFichier&) = delete;
+  SavedNomFichier& operator=(const SavedNomFichier&) = delete;
+  ~SavedNomFichier();
+
+ private:
+  std::optional<RegistryValue> saved_;
+};
+
+}  // namespace zapotine::e2e
