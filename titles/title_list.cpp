@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace zapotine {
 
 namespace {
 
-constexpr std::size_t kRecordsPerBlock = 4096;
-constexpr std::size_t kTextBlockSize = 256 * 1024;
+constexpr std::size_t kFirstBlock = 16 * 1024;
+
+std::size_t NextBlockSize(std::size_t previous) {
+  return previous == 0 ? kFirstBlock : std::min(previous * 2, kLargeBlock);
+}
 
 }  // namespace
 
@@ -24,11 +28,14 @@ const pointeur& TitleList::At(std::int32_t index) const {
 }
 
 pointeur& TitleList::NewRecord() {
-  if (recordBlocks_.empty() || recordsInLastBlock_ == kRecordsPerBlock) {
-    recordBlocks_.push_back(std::make_unique<pointeur[]>(kRecordsPerBlock));
+  if (recordsInLastBlock_ == recordsPerBlock_) {
+    const std::size_t size = NextBlockSize(recordsPerBlock_ * sizeof(pointeur));
+    recordBlocks_.push_back(AllocateBlock(size));
+    recordsPerBlock_ = size / sizeof(pointeur);
     recordsInLastBlock_ = 0;
   }
-  return recordBlocks_.back()[recordsInLastBlock_++];
+  auto* const records = reinterpret_cast<pointeur*>(recordBlocks_.back().get());
+  return *std::construct_at(records + recordsInLastBlock_++);
 }
 
 void TitleList::BeginTitle() {
@@ -36,8 +43,6 @@ void TitleList::BeginTitle() {
     throw std::length_error("too many titles");
   }
   pointeur& record = NewRecord();
-  record.titre = {};
-  record.suivant = nullptr;
   if (last_ == nullptr) {
     first_ = &record;
   } else {
@@ -53,14 +58,17 @@ void TitleList::BeginTitle() {
 char* TitleList::ReserveText(std::size_t extra) {
   const std::size_t titleLength = last_->titre.size();
   if (textCapacity_ - textUsed_ >= extra) {
-    return textBlocks_.back().get() + textUsed_;
+    return TextAt(textUsed_);
   }
   if (extra > SIZE_MAX / 4 - titleLength) {
     throw std::bad_alloc();
   }
+  // A title longer than a large block gets a block of its own, with room to grow.
   const std::size_t needed = titleLength + extra;
-  const std::size_t capacity = std::max(kTextBlockSize, needed * 2);
-  auto block = std::make_unique<char[]>(capacity);
+  const std::size_t next = NextBlockSize(textCapacity_);
+  const std::size_t capacity =
+      needed <= next ? next : (needed * 2 + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
+  MemoryBlock block = AllocateBlock(capacity);
   if (titleLength != 0) {
     std::memcpy(block.get(), last_->titre.data(), titleLength);
   }
@@ -72,8 +80,12 @@ char* TitleList::ReserveText(std::size_t extra) {
   }
   textCapacity_ = capacity;
   textUsed_ = titleLength;
-  last_->titre = {textBlocks_.back().get(), titleLength};
-  return textBlocks_.back().get() + textUsed_;
+  last_->titre = {TextAt(0), titleLength};
+  return TextAt(textUsed_);
+}
+
+char* TitleList::TextAt(std::size_t offset) const {
+  return reinterpret_cast<char*>(textBlocks_.back().get()) + offset;
 }
 
 void TitleList::AppendToTitle(std::string_view bytes) {

@@ -3,9 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <vector>
+
+#include "titles/memory_block.h"
 
 namespace zapotine {
 
@@ -47,12 +48,15 @@ class TitleList {
 
  private:
   char* ReserveText(std::size_t extra);
+  char* TextAt(std::size_t offset) const;
   pointeur& NewRecord();
 
-  std::vector<std::unique_ptr<pointeur[]>> recordBlocks_;
+  // Blocks grow from small, for the usual list of a few hundred titles, to kLargeBlock.
+  std::vector<MemoryBlock> recordBlocks_;
   std::size_t recordsInLastBlock_ = 0;
+  std::size_t recordsPerBlock_ = 0;
 
-  std::vector<std::unique_ptr<char[]>> textBlocks_;
+  std::vector<MemoryBlock> textBlocks_;
   std::size_t textUsed_ = 0;
   std::size_t textCapacity_ = 0;
 
