@@ -12,6 +12,8 @@ packages=(
   mingw-w64 wine wine64 fonts-wine xvfb x11-utils
   # Screenshots, the handwriting font's stand-in, regenerating the sounds
   imagemagick fonts-dancingscript sox
+  # Benchmark timing
+  hyperfine
 )
 
 missing=()
