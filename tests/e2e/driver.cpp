@@ -158,7 +158,16 @@ TEST_SUITE("start-up with a remembered data file") {
     REQUIRE(run.app->WaitRevealDone(run.entries));
     const std::size_t shown = run.app->LabelText().size();
 
-    PostClick(run.app->Button());
+    // The button is the one control with the keyboard, so Enter and Space press it too.
+    SUBCASE("a click") {
+      PostClick(run.app->Button());
+    }
+    SUBCASE("Enter") {
+      PostKey(run.app->Button(), VK_RETURN);
+    }
+    SUBCASE("Space") {
+      PostKey(run.app->Button(), VK_SPACE);
+    }
     CHECK(WaitFor([&] { return run.app->Typing(shown); }));
     CHECK(run.app->WaitRevealDone(run.entries));
     CHECK_FALSE(run.app->ShowsProgramError());
