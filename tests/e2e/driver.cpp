@@ -426,6 +426,15 @@ TEST_SUITE("bad input through the real program") {
     CHECK(ClientSize(run.app->MainWindow()).cx == 695);
   }
 
+  TEST_CASE("a NUL inside a title: the label shows what comes before it") {
+    Remembered run(Films{{std::string("Avant\0apr\xE8s", 11)}});
+    // The typing goes on through the hidden rest, then the label settles on the visible part.
+    REQUIRE(run.app->WaitRevealDone({L"Avant"}));
+    CHECK(run.app->LabelText() == L"Avant");
+    CHECK(LabelStays(*run.app, L"Avant"));
+    CHECK_FALSE(run.app->ShowsProgramError());
+  }
+
   TEST_CASE("a REG_SZ value stored with its terminating NUL is read, and saved back without") {
     CleanKey key;
     TempFolder folder;
