@@ -14,21 +14,7 @@ here=$PWD
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
 
-install_packages() {
-    if [[ -x scripts/install-deps.sh ]]; then
-        scripts/install-deps.sh
-        return
-    fi
-    local packages=(cmake make mingw-w64 wine wine64 fonts-wine xvfb x11-utils imagemagick
-        fonts-dancingscript)
-    local sudo=()
-    ((EUID == 0)) || sudo=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-        "${packages[@]}" </dev/null
-}
-
-install_packages
+scripts/install-deps.sh
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 --target zapotine
 program=$repo/build/win64/ui/zapotine.exe
