@@ -12,11 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace zapotine {
+#include "titles/file_name.h"
 
-// File names are UTF-16, as Windows spells them, so that any name the system accepts can be
-// opened and remembered.
-using FileName = std::u16string;
+namespace zapotine {
 
 inline const FileName kDefaultDataFileName = u"video.txt";
 

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
 
+#include "titles/file_name.h"
 #include "titles/title_list.h"
 
 namespace zapotine {
@@ -35,5 +37,13 @@ class DataFile {
 // the titles read so far stay in `titles` and the error is rethrown as InOutError; running out of
 // memory is one such failure.
 void ReadTitleList(DataFile& file, TitleList& titles);
+
+// Opens data files by name.
+class DataFiles {
+ public:
+  virtual ~DataFiles() = default;
+  // The open file, or nothing when it cannot be opened for reading (missing, no access, a folder).
+  virtual std::unique_ptr<DataFile> Open(const FileName& name) = 0;
+};
 
 }  // namespace zapotine

@@ -19,14 +19,6 @@ inline constexpr std::string_view kDataFileNotFound =
     "es introuvable...\rFaut reconfigurer tout \xE7"
     "a, s'pas ?";
 
-// Opens data files by name.
-class DataFiles {
- public:
-  virtual ~DataFiles() = default;
-  // The open file, or nothing when it cannot be opened for reading (missing, no access, a folder).
-  virtual std::unique_ptr<DataFile> Open(const FileName& name) = 0;
-};
-
 // What loading needs from the main window.
 class LoadHost {
  public:

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "titles/loading.h"
+#include "titles/data_file.h"
 
 namespace zapotine {
 

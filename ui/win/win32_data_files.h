@@ -1,7 +1,7 @@
 // Data files opened through the Windows file API, any name Windows accepts.
 #pragma once
 
-#include "titles/loading.h"
+#include "titles/data_file.h"
 
 namespace zapotine::win {
 
