@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # Native build and tests
-  cmake make g++ doctest-dev libbenchmark-dev
+  cmake make g++ doctest-dev
   # Fuzzing
   clang libclang-rt-14-dev
   # The Windows build, and running it

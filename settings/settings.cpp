@@ -34,7 +34,7 @@ std::vector<std::byte> StoredBytesOf(const FileName& name) {
 void Settings::LoadSettings() {
   dataFileName_.clear();
   try {
-    if (const std::optional<StoredValue> stored = store_.ReadNomFichier()) {
+    if (const std::optional<StoredValue> stored = store_.ReadDataFileName()) {
       dataFileName_ = NameFromStoredValue(*stored);
     }
   } catch (const std::exception&) {
@@ -48,7 +48,7 @@ void Settings::LoadSettings() {
 void Settings::SaveSettings() const {
   // A failed write keeps the previous value stored; nothing is said about it.
   try {
-    static_cast<void>(store_.WriteNomFichier(StoredBytesOf(dataFileName_)));
+    static_cast<void>(store_.WriteDataFileName(StoredBytesOf(dataFileName_)));
   } catch (const std::exception&) {
   }
 }

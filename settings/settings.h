@@ -33,9 +33,9 @@ class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
   // The stored value, or nothing when the key or the value is missing or cannot be read.
-  virtual std::optional<StoredValue> ReadNomFichier() = 0;
+  virtual std::optional<StoredValue> ReadDataFileName() = 0;
   // Stores `data` as a string value, creating the key when needed; false when that fails.
-  virtual bool WriteNomFichier(std::span<const std::byte> data) = 0;
+  virtual bool WriteDataFileName(std::span<const std::byte> data) = 0;
 };
 
 // The name a stored value holds: the UTF-16 text of a plain or expandable string (variables are

@@ -258,7 +258,6 @@ class VanishingHost final : public LoadHost {
     }
     return chosen.u16string();
   }
-  void ClickAnotherButton() override { events.push_back("click"); }
 };
 
 }  // namespace
@@ -276,9 +275,10 @@ TEST_CASE("a file that vanishes between the dialog and the open is asked for aga
   host.answers = {folder.path / "vanishing.txt", folder.path / "stays.txt"};
   DataFileLoader loader(files, settings, titles, host);
 
-  loader.LoadDataFile(TempFolder::NameOf(folder.path / "never there.txt"));
+  const FileName opened = loader.LoadDataFile(TempFolder::NameOf(folder.path / "never there.txt"));
 
-  CHECK(host.events == std::vector<std::string>{"box", "dialog", "box", "dialog", "click"});
+  CHECK(host.events == std::vector<std::string>{"box", "dialog", "box", "dialog"});
+  CHECK(opened == TempFolder::NameOf(folder.path / "stays.txt"));
   CHECK(TitlesOf(titles) == std::vector<std::string>{"Alien", "Brazil"});
   CHECK(settings.DataFileName() == TempFolder::NameOf(folder.path / "stays.txt"));
 }

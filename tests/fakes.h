@@ -36,7 +36,6 @@ class MemoryDataFile final : public DataFile {
     }
     std::memcpy(buffer.data(), content_.data() + served_, count);
     served_ += count;
-    ++reads_;
     return count;
   }
 
@@ -47,7 +46,6 @@ class MemoryDataFile final : public DataFile {
   std::size_t sliceSize_;
   std::optional<std::size_t> failAfter_;
   std::size_t served_ = 0;
-  std::size_t reads_ = 0;
 };
 
 inline std::vector<std::string> TitlesOf(const TitleList& titles) {
@@ -77,7 +75,7 @@ class RecordingView final : public RevealView {
   std::vector<std::string> requests;
   std::string labelText;
   Colour labelColour = clRed;
-  bool timerEnabled = false;
+  bool ticking = false;
 
   void SetLabelText(std::string_view text) override {
     labelText = text;
@@ -87,12 +85,13 @@ class RecordingView final : public RevealView {
     labelColour = colour;
     requests.push_back(colour == clRed ? "red" : colour == clNavy ? "navy" : "colour?");
   }
-  void SetTimerInterval(unsigned milliseconds) override {
-    requests.push_back("interval " + std::to_string(milliseconds));
+  void StartTicking() override {
+    ticking = true;
+    requests.push_back("ticking");
   }
-  void SetTimerEnabled(bool enabled) override {
-    timerEnabled = enabled;
-    requests.push_back(enabled ? "timer on" : "timer off");
+  void StopTicking() override {
+    ticking = false;
+    requests.push_back("stopped");
   }
   void PlayTypingSound() override { requests.push_back("typing"); }
   void PlayClosingSound() override { requests.push_back("closing"); }
@@ -105,8 +104,8 @@ class MemoryStore final : public SettingsStore {
   std::vector<FileName> writes;
   bool failWrites = false;
 
-  std::optional<StoredValue> ReadNomFichier() override { return value; }
-  bool WriteNomFichier(std::span<const std::byte> data) override {
+  std::optional<StoredValue> ReadDataFileName() override { return value; }
+  bool WriteDataFileName(std::span<const std::byte> data) override {
     if (failWrites) {
       return false;
     }

@@ -33,7 +33,6 @@ class ScriptedHost final : public LoadHost {
     events.push_back(answer ? "dialog: chosen" : "dialog: cancelled");
     return answer;
   }
-  void ClickAnotherButton() override { events.push_back("click"); }
 };
 
 struct LoadingFixture {
@@ -52,10 +51,10 @@ using Names = std::vector<FileName>;
 
 }  // namespace
 
-TEST_CASE_FIXTURE(LoadingFixture, "a file that opens is stored, read and revealed") {
+TEST_CASE_FIXTURE(LoadingFixture, "a file that opens is stored, read and named") {
   files.files[u"video.txt"] = "Alien\r\nBrazil\r\n";
-  loader.LoadDataFile(settings.DataFileName());
-  CHECK(host.events == Events{"click"});
+  CHECK(loader.LoadDataFile(settings.DataFileName()) == u"video.txt");
+  CHECK(host.events.empty());
   CHECK(store.writes == Names{u"video.txt"});
   CHECK(TitlesOf(titles) == std::vector<std::string>{"Alien", "Brazil"});
 }
@@ -63,8 +62,8 @@ TEST_CASE_FIXTURE(LoadingFixture, "a file that opens is stored, read and reveale
 TEST_CASE_FIXTURE(LoadingFixture, "a missing file: the box, the dialog, then the chosen file") {
   files.files[u"C:\\films.txt"] = "Ran";
   host.dialogAnswers = {FileName(u"C:\\films.txt")};
-  loader.LoadDataFile(u"video.txt");
-  CHECK(host.events == Events{"error box", "dialog: chosen", "click"});
+  CHECK(loader.LoadDataFile(u"video.txt") == u"C:\\films.txt");
+  CHECK(host.events == Events{"error box", "dialog: chosen"});
   CHECK(settings.DataFileName() == u"C:\\films.txt");
   CHECK(store.writes == Names{u"C:\\films.txt"});
   CHECK(TitlesOf(titles) == std::vector<std::string>{"Ran"});
@@ -75,7 +74,7 @@ TEST_CASE_FIXTURE(LoadingFixture, "cancelling brings the box back until some fil
   host.dialogAnswers = {std::nullopt, std::nullopt, FileName(u"C:\\films.txt")};
   loader.LoadDataFile(u"video.txt");
   CHECK(host.events == Events{"error box", "dialog: cancelled", "error box", "dialog: cancelled",
-                              "error box", "dialog: chosen", "click"});
+                              "error box", "dialog: chosen"});
   // A cancelled dialog tries the same name again.
   CHECK(files.opened == Names{u"video.txt", u"video.txt", u"video.txt", u"C:\\films.txt"});
 }
@@ -84,10 +83,9 @@ TEST_CASE_FIXTURE(LoadingFixture, "a chosen file that fails too keeps its name a
   files.files[u"C:\\good.txt"] = "Ran";
   host.dialogAnswers = {FileName(u"C:\\typed by hand.txt"), std::nullopt,
                         FileName(u"C:\\good.txt")};
-  loader.LoadDataFile(u"video.txt");
+  CHECK(loader.LoadDataFile(u"video.txt") == u"C:\\good.txt");
   CHECK(files.opened ==
         Names{u"video.txt", u"C:\\typed by hand.txt", u"C:\\typed by hand.txt", u"C:\\good.txt"});
-  CHECK(host.events.back() == "click");
   CHECK(store.writes == Names{u"C:\\good.txt"});
 }
 
@@ -98,9 +96,8 @@ TEST_CASE_FIXTURE(LoadingFixture,
   loader.LoadDataFile(settings.DataFileName());
   store.writes.clear();
 
-  // The choose command loads the chosen name, then stores it itself.
-  loader.LoadDataFile(u"C:\\new.txt");
-  settings.SetDataFileName(u"C:\\new.txt");
+  // The choose command loads the chosen name, then stores the name that opened itself.
+  settings.SetDataFileName(loader.LoadDataFile(u"C:\\new.txt"));
   settings.SaveSettings();
   CHECK(store.writes == Names{u"video.txt", u"C:\\new.txt"});
   CHECK(TitlesOf(titles) == std::vector<std::string>{"B"});
@@ -110,7 +107,7 @@ TEST_CASE_FIXTURE(LoadingFixture, "an empty file loads as one empty title") {
   files.files[u"video.txt"] = "";
   loader.LoadDataFile(u"video.txt");
   CHECK(TitlesOf(titles) == std::vector<std::string>{""});
-  CHECK(host.events == Events{"click"});
+  CHECK(host.events.empty());
 }
 
 TEST_CASE_FIXTURE(LoadingFixture, "a reload replaces the whole list with the new content") {
@@ -119,7 +116,7 @@ TEST_CASE_FIXTURE(LoadingFixture, "a reload replaces the whole list with the new
   files.files[u"video.txt"] = "four";
   loader.LoadDataFile(u"video.txt");
   CHECK(TitlesOf(titles) == std::vector<std::string>{"four"});
-  CHECK(host.events == Events{"click", "click"});
+  CHECK(host.events.empty());
 }
 
 TEST_CASE_FIXTURE(LoadingFixture, "a read error keeps what was read and starts no reveal") {
@@ -135,5 +132,5 @@ TEST_CASE_FIXTURE(LoadingFixture, "a failed settings write does not stop the loa
   files.files[u"video.txt"] = "A";
   store.failWrites = true;
   loader.LoadDataFile(u"video.txt");
-  CHECK(host.events == Events{"click"});
+  CHECK(host.events.empty());
 }

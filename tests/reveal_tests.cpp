@@ -27,7 +27,7 @@ struct RevealFixture {
 TEST_CASE_FIXTURE(RevealFixture, "a title of n characters takes n + 1 ticks") {
   const TitleList titles = ListOf("Up");
   reveal.StartReveal(titles);
-  CHECK(Take() == Requests{"red", "text ''", "interval 1", "timer on"});
+  CHECK(Take() == Requests{"red", "text ''", "ticking"});
   CHECK(reveal.PendingText() == "Up");
   CHECK(reveal.ShownText() == "");
 
@@ -37,7 +37,7 @@ TEST_CASE_FIXTURE(RevealFixture, "a title of n characters takes n + 1 ticks") {
   reveal.RevealTick();
   CHECK(Take() == Requests{"typing", "text 'Up'"});
   reveal.RevealTick();
-  CHECK(Take() == Requests{"closing", "navy", "timer off"});
+  CHECK(Take() == Requests{"closing", "navy", "stopped"});
   CHECK(view.labelText == "Up");
 }
 
@@ -50,7 +50,7 @@ TEST_CASE_FIXTURE(RevealFixture, "spaces are typed one tick each") {
     CHECK(Take() == Requests{"typing", std::string("text '") + shown + "'"});
   }
   reveal.RevealTick();
-  CHECK(Take() == Requests{"closing", "navy", "timer off"});
+  CHECK(Take() == Requests{"closing", "navy", "stopped"});
 }
 
 TEST_CASE_FIXTURE(RevealFixture, "an empty title closes at the first tick without typing") {
@@ -58,13 +58,13 @@ TEST_CASE_FIXTURE(RevealFixture, "an empty title closes at the first tick withou
   reveal.StartReveal(titles);
   Take();
   reveal.RevealTick();
-  CHECK(Take() == Requests{"closing", "navy", "timer off"});
+  CHECK(Take() == Requests{"closing", "navy", "stopped"});
   CHECK(view.labelText == "");
 }
 
 TEST_CASE_FIXTURE(RevealFixture, "a tick before any pick closes and stops the timer") {
   reveal.RevealTick();
-  CHECK(Take() == Requests{"closing", "navy", "timer off"});
+  CHECK(Take() == Requests{"closing", "navy", "stopped"});
 }
 
 TEST_CASE_FIXTURE(RevealFixture, "a restart mid-reveal clears the label and types the new title") {
@@ -78,7 +78,7 @@ TEST_CASE_FIXTURE(RevealFixture, "a restart mid-reveal clears the label and type
 
   clock.time = {6, 0, 0, 0};  // seed' = 2957767425, index 1 of 2
   reveal.StartReveal(titles);
-  CHECK(Take() == Requests{"red", "text ''", "interval 1", "timer on"});
+  CHECK(Take() == Requests{"red", "text ''", "ticking"});
   CHECK(reveal.PendingText() == "Brazil");
   reveal.RevealTick();
   CHECK(Take() == Requests{"typing", "text 'B'"});
@@ -121,6 +121,6 @@ TEST_CASE_FIXTURE(RevealFixture, "the shown title outlives the list it came from
 TEST_CASE_FIXTURE(RevealFixture, "a pick from an empty list leaves nothing to type") {
   reveal.StartReveal(TitleList());
   reveal.RevealTick();
-  CHECK(view.timerEnabled == false);
+  CHECK(view.ticking == false);
   CHECK(view.labelColour == clNavy);
 }

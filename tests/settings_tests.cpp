@@ -92,8 +92,8 @@ TEST_CASE("a saved name reads back as it was") {
 TEST_CASE("settings failures are silent") {
   class ThrowingStore final : public SettingsStore {
    public:
-    std::optional<StoredValue> ReadNomFichier() override { throw std::runtime_error("registry"); }
-    bool WriteNomFichier(std::span<const std::byte>) override {
+    std::optional<StoredValue> ReadDataFileName() override { throw std::runtime_error("registry"); }
+    bool WriteDataFileName(std::span<const std::byte>) override {
       throw std::runtime_error("registry");
     }
   };

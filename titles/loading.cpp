@@ -4,7 +4,7 @@
 
 namespace zapotine {
 
-void DataFileLoader::LoadDataFile(FileName name) {
+FileName DataFileLoader::LoadDataFile(FileName name) {
   std::unique_ptr<DataFile> file = files_.Open(name);
   // There is no way out but a file that opens: a cancelled dialog tries the same name again.
   while (!file) {
@@ -19,8 +19,7 @@ void DataFileLoader::LoadDataFile(FileName name) {
   // stores the chosen name itself afterwards.
   settings_.SaveSettings();
   ReadTitleList(*file, titles_);
-  file.reset();
-  host_.ClickAnotherButton();
+  return name;
 }
 
 }  // namespace zapotine

@@ -27,8 +27,6 @@ class LoadHost {
   virtual void ShowErrorBox(std::string_view caption, std::string_view text) = 0;
   // The file-open dialog: the full name confirmed, or nothing when cancelled.
   virtual std::optional<FileName> RunOpenDialog() = 0;
-  // Clicks "Un autre..." as the user would, which starts a new reveal.
-  virtual void ClickAnotherButton() = 0;
 };
 
 class DataFileLoader {
@@ -37,9 +35,10 @@ class DataFileLoader {
       : files_(files), settings_(settings), titles_(titles), host_(host) {}
 
   // Opens `name`, insisting with the error box and the file dialog until some file opens; then
-  // stores the current data file name, reads the titles and starts a reveal. A read error
-  // (InOutError) leaves the titles read so far in the list and starts no reveal.
-  void LoadDataFile(FileName name);
+  // stores the current data file name, reads the titles and returns the name of the file read, for
+  // the caller to start a reveal. A read error (InOutError) leaves the titles read so far in the
+  // list and propagates.
+  FileName LoadDataFile(FileName name);
 
  private:
   DataFiles& files_;

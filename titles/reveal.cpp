@@ -7,8 +7,7 @@ void Reveal::StartReveal(const TitleList& titles) {
   shown_ = 0;
   title_.clear();
   view_.SetLabelText({});
-  view_.SetTimerInterval(1);
-  view_.SetTimerEnabled(true);
+  view_.StartTicking();
   PickTitle(titles);
 }
 
@@ -21,7 +20,7 @@ void Reveal::RevealTick() {
   }
   view_.PlayClosingSound();
   view_.SetLabelColour(clNavy);
-  view_.SetTimerEnabled(false);
+  view_.StopTicking();
 }
 
 void Reveal::PickTitle(const TitleList& titles) {

@@ -17,15 +17,16 @@ class RevealView {
   virtual ~RevealView() = default;
   virtual void SetLabelText(std::string_view text) = 0;  // Windows-1252
   virtual void SetLabelColour(Colour colour) = 0;
-  virtual void SetTimerInterval(unsigned milliseconds) = 0;
-  virtual void SetTimerEnabled(bool enabled) = 0;
+  // Ticks as fast as the system's timer allows, until stopped.
+  virtual void StartTicking() = 0;
+  virtual void StopTicking() = 0;
   virtual void PlayTypingSound() = 0;
   virtual void PlayClosingSound() = 0;
 };
 
 // The reveal's state: the chosen title, split into the part already shown and the part pending.
 // Every tick moves one character from the pending part to the shown part; the tick that finds
-// nothing pending closes the reveal: closing sound, navy text, timer off.
+// nothing pending closes the reveal: closing sound, navy text, no more ticks.
 class Reveal {
  public:
   Reveal(RevealView& view, UtcClock& clock) : view_(view), clock_(clock) {}

@@ -79,7 +79,8 @@ std::string Utf8FromFileName(const FileName& name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char16_t unit = name[i];
     if (IsHighSurrogate(unit) && i + 1 < name.size() && IsLowSurrogate(name[i + 1])) {
-      AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (name[i + 1] - 0xDC00));
+      AppendUtf8(out,
+                 0x10000 + (char32_t{unit} - 0xD800) * 0x400 + (char32_t{name[i + 1]} - 0xDC00));
       ++i;
     } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
       AppendUtf8(out, 0xFFFD);

@@ -32,22 +32,22 @@ constexpr int kOkId = IDOK;
 
 }  // namespace
 
-TForm2::TForm2(HWND owner) {
+AboutBox::AboutBox(HWND owner) {
   const UINT dpi = GetDpiForWindow(owner);
   const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  CreateWindowOf({L"TForm2", black, nullptr}, L"A propos...", WS_OVERLAPPEDWINDOW, 0,
+  CreateWindowOf({L"ZapotineAbout", black, nullptr}, L"A propos...", WS_OVERLAPPEDWINDOW, 0,
                  {kPosition.x, kPosition.y, win::Scaled(kSize.cx, dpi), win::Scaled(kSize.cy, dpi)},
                  owner);
   for (std::size_t i = 0; i < labels_.size(); ++i) {
     labels_[i] = win::CreateControl(L"STATIC", win::WideFrom1252(kLabels[i].text).c_str(),
                                     SS_LEFT | SS_NOPREFIX, hwnd(), -1);
   }
-  Button1 = win::CreateControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, hwnd(), kOkId);
+  okButton_ = win::CreateControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, hwnd(), kOkId);
   Layout(dpi);
 }
 
 // Labels size themselves to their text, growing from their left edge.
-void TForm2::Layout(UINT dpi) {
+void AboutBox::Layout(UINT dpi) {
   titleFont_ = win::MakeFont(kTitleFont, dpi);
   textFont_ = win::MakeFont(kTextFont, dpi);
   for (std::size_t i = 0; i < labels_.size(); ++i) {
@@ -57,41 +57,30 @@ void TForm2::Layout(UINT dpi) {
     MoveWindow(labels_[i], win::Scaled(kLabels[i].at.x, dpi), win::Scaled(kLabels[i].at.y, dpi),
                text.cx, text.cy, TRUE);
   }
-  SendMessageW(Button1, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_.get()), FALSE);
-  MoveWindow(Button1, win::Scaled(kOkButton.left, dpi), win::Scaled(kOkButton.top, dpi),
-             win::Scaled(kOkButton.right - kOkButton.left, dpi),
-             win::Scaled(kOkButton.bottom - kOkButton.top, dpi), TRUE);
+  SendMessageW(okButton_, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_.get()), FALSE);
+  win::MoveScaled(okButton_, kOkButton, dpi);
 }
 
-void TForm2::ShowModal() {
+void AboutBox::ShowModal() {
   const HWND owner = GetWindow(hwnd(), GW_OWNER);
   EnableWindow(owner, FALSE);
   ShowWindow(hwnd(), SW_SHOW);
-  SetFocus(Button1);
+  SetFocus(okButton_);
   modal_ = true;
-  MSG message{};
-  while (modal_) {
-    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got <= 0) {
-      // The program is ending: leave the quit request for the main loop.
-      PostQuitMessage(static_cast<int>(message.wParam));
-      break;
-    }
-    if (!IsDialogMessageW(hwnd(), &message)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
+  if (const std::optional<int> quitCode = win::RunMessageLoop(hwnd(), modal_)) {
+    // The program is ending: leave the quit request for the main loop.
+    PostQuitMessage(*quitCode);
   }
   // The owner is enabled before the box hides, so that it takes the activation back.
   EnableWindow(owner, TRUE);
   ShowWindow(hwnd(), SW_HIDE);
 }
 
-void TForm2::Button1Click() {
+void AboutBox::Close() {
   modal_ = false;
 }
 
-LRESULT TForm2::OnCtlColorStatic(HDC dc, HWND label) const {
+LRESULT AboutBox::OnCtlColorStatic(HDC dc, HWND label) const {
   for (std::size_t i = 0; i < labels_.size(); ++i) {
     if (labels_[i] == label) {
       SetTextColor(dc, kLabels[i].colour);
@@ -101,11 +90,11 @@ LRESULT TForm2::OnCtlColorStatic(HDC dc, HWND label) const {
   return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
 }
 
-LRESULT TForm2::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT AboutBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       if (LOWORD(wParam) == kOkId && HIWORD(wParam) == BN_CLICKED) {
-        Button1Click();
+        Close();
       }
       return 0;
     case WM_CTLCOLORSTATIC:
@@ -113,10 +102,6 @@ LRESULT TForm2::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       // Closing only ends the showing: the same window serves the next time.
       modal_ = false;
-      return 0;
-    case WM_DPICHANGED:
-      Layout(HIWORD(wParam));
-      MoveTo(*reinterpret_cast<const RECT*>(lParam));
       return 0;
     default:
       return Default(message, wParam, lParam);

@@ -9,10 +9,10 @@
 
 namespace zapotine {
 
-class TForm2 final : public win::Window {
+class AboutBox final : public win::Window {
  public:
   // Creates the window, hidden, owned by `owner`.
-  explicit TForm2(HWND owner);
+  explicit AboutBox(HWND owner);
 
   // Shows the box and returns once it is closed. The owner takes no input meanwhile, while its
   // timer goes on ticking.
@@ -21,12 +21,12 @@ class TForm2 final : public win::Window {
  private:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT OnCtlColorStatic(HDC dc, HWND label) const;
-  void Button1Click();
-  void Layout(UINT dpi);
+  void Close();
+  void Layout(UINT dpi) override;
 
-  // Label1 to Label4.
+  // The product's name, what it does, who made it, where to write.
   std::array<HWND, 4> labels_{};
-  HWND Button1 = nullptr;
+  HWND okButton_ = nullptr;
   win::FontHandle titleFont_;
   win::FontHandle textFont_;
   bool modal_ = false;

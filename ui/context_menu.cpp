@@ -28,11 +28,7 @@ constexpr std::array kItems = {
 
 }  // namespace
 
-std::span<const MenuItem> PopupMenu1Items() {
-  return kItems;
-}
-
-win::MenuHandle BuildPopupMenu1() {
+win::MenuHandle BuildContextMenu() {
   win::MenuHandle menu(CreatePopupMenu());
   if (!menu) {
     throw std::runtime_error("CreatePopupMenu failed");

@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <span>
 #include <string_view>
 
 #include "ui/win/handles.h"
@@ -12,11 +11,11 @@ namespace zapotine {
 
 enum class MenuCommand : UINT {
   None = 0,
-  Choose,  // N11
-  Edit,    // Editerlefichierdedonnees1
-  Reload,  // Recharger1
-  About,   // Apropos1
-  Quit,    // exit1
+  Choose,
+  Edit,
+  Reload,
+  About,
+  Quit,
 };
 
 struct MenuItem {
@@ -24,10 +23,7 @@ struct MenuItem {
   std::string_view text;  // Windows-1252; "&" marks the access letter
 };
 
-// The items, top to bottom.
-std::span<const MenuItem> PopupMenu1Items();
-
-win::MenuHandle BuildPopupMenu1();
+win::MenuHandle BuildContextMenu();
 
 // Opens `menu` at the mouse cursor, with `owner` brought to the foreground, and returns the
 // command chosen, or MenuCommand::None when the menu was dismissed.

@@ -1,5 +1,6 @@
 #include "ui/error_report.h"
 
+#include "ui/win/message_box.h"
 #include "ui/win/system.h"
 #include "ui/win/text.h"
 
@@ -23,13 +24,12 @@ std::wstring ProgramTitle() {
 }
 
 void ReportError(HWND owner, const std::exception& error) {
-  const std::wstring text = win::WideFrom1252(WithFullStop(error.what()));
-  MessageBoxW(owner, text.c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONERROR);
+  win::ShowErrorBox(owner, ProgramTitle(), win::WideFrom1252(WithFullStop(error.what())));
 }
 
 void ReportStartupError(const std::exception& error) {
-  const std::wstring text = win::WideFrom1252(WithFullStop(error.what()));
-  MessageBoxW(nullptr, text.c_str(), L"Erreur de l'application", MB_OK | MB_ICONERROR);
+  win::ShowErrorBox(nullptr, L"Erreur de l'application",
+                    win::WideFrom1252(WithFullStop(error.what())));
 }
 
 }  // namespace zapotine

@@ -12,7 +12,7 @@ constexpr int kMessageBoxTextId = 0xFFFF;
 }  // namespace
 
 HWND App::WaitMainWindow(Milliseconds timeout) {
-  return WaitTopWindow(pid(), L"TForm1", {}, timeout);
+  return WaitTopWindow(pid(), L"ZapotineMain", {}, timeout);
 }
 
 bool App::RevealDone(const std::vector<std::wstring>& entries) const {

@@ -28,7 +28,7 @@ class App {
   // The main window once it is shown; null when it never is.
   HWND WaitMainWindow(Milliseconds timeout = kPatience);
   // The main window, shown or not.
-  HWND MainWindow() const { return FindTopWindow(pid(), L"TForm1", false); }
+  HWND MainWindow() const { return FindTopWindow(pid(), L"ZapotineMain", false); }
   HWND Label() const { return DescendantWithId(MainWindow(), 101); }
   HWND Button() const { return DescendantWithId(MainWindow(), 100); }
   std::wstring LabelText() const { return TextOf(Label()); }

@@ -64,14 +64,14 @@ struct Remembered : CleanKey {
   explicit Remembered(const Films& films) {
     data = folder.Write(folder.path().filename().wstring() + L".txt", films.Bytes());
     entries = films.Wide();
-    SetNomFichier(data.wstring());
+    SetStoredDataFileName(data.wstring());
     app.emplace(gProgram, folder.path());
     REQUIRE(app->WaitMainWindow() != nullptr);
   }
 };
 
 std::wstring StoredName() {
-  const std::optional<RegistryValue> value = ReadNomFichier();
+  const std::optional<RegistryValue> value = ReadStoredDataFileName();
   if (!value || value->type != REG_SZ) {
     return L"<no REG_SZ value>";
   }
@@ -81,7 +81,7 @@ std::wstring StoredName() {
 
 // The registry holds exactly `name`: REG_SZ, no terminating NUL.
 void CheckStored(const std::wstring& name) {
-  const std::optional<RegistryValue> value = ReadNomFichier();
+  const std::optional<RegistryValue> value = ReadStoredDataFileName();
   REQUIRE(value.has_value());
   INFO("stored ", value->bytes.size(), " bytes, expected ", name.size() * sizeof(wchar_t));
   CHECK(value->type == REG_SZ);
@@ -178,7 +178,7 @@ TEST_SUITE("start-up without a usable data file") {
   TEST_CASE("the remembered file is missing: the box, the dialog, again, then a chosen file") {
     CleanKey key;
     TempFolder folder;
-    SetNomFichier((folder.path() / L"parti.txt").wstring());
+    SetStoredDataFileName((folder.path() / L"parti.txt").wstring());
     const std::filesystem::path chosen = folder.Write(L"choisi.txt", kFrenchFilms.Bytes());
     App app(gProgram, folder.path());
 
@@ -211,7 +211,7 @@ TEST_SUITE("start-up without a usable data file") {
   TEST_CASE("the remembered data file is a folder: the box comes") {
     CleanKey key;
     TempFolder folder;
-    SetNomFichier(folder.MakeFolder(L"dossier.txt").wstring());
+    SetStoredDataFileName(folder.MakeFolder(L"dossier.txt").wstring());
     const std::filesystem::path chosen = folder.Write(L"choisi.txt", kFrenchFilms.Bytes());
     App app(gProgram, folder.path());
 
@@ -235,9 +235,9 @@ TEST_SUITE("start-up without a usable data file") {
         {"a REG_DWORD value",
          [] {
            const DWORD number = 1;
-           SetNomFichier(REG_DWORD, &number, sizeof number);
+           SetStoredDataFileName(REG_DWORD, &number, sizeof number);
          }},
-        {"an empty REG_SZ value", [] { SetNomFichier(REG_SZ, L"", 0); }},
+        {"an empty REG_SZ value", [] { SetStoredDataFileName(REG_SZ, L"", 0); }},
     };
     for (const Row& row : kRows) {
       SUBCASE(row.name) {
@@ -343,7 +343,7 @@ TEST_SUITE("context menu") {
     Remembered run(kVeryLong);
 
     REQUIRE(run.app->Choose(MenuItem::About));
-    const HWND about = WaitTopWindow(run.app->pid(), L"TForm2", L"A propos...");
+    const HWND about = WaitTopWindow(run.app->pid(), L"ZapotineAbout", L"A propos...");
     REQUIRE(about != nullptr);
     CHECK(TextOf(about) == L"A propos...");
     std::vector<std::wstring> labels;
@@ -397,7 +397,7 @@ TEST_SUITE("bad input through the real program") {
   TEST_CASE("an empty data file: the window comes and the label stays empty") {
     CleanKey key;
     TempFolder folder;
-    SetNomFichier(folder.Write(L"vide.txt", "").wstring());
+    SetStoredDataFileName(folder.Write(L"vide.txt", "").wstring());
     App app(gProgram, folder.path());
     REQUIRE(app.WaitMainWindow() != nullptr);
     CHECK(LabelStays(app, L"", 500ms));
@@ -440,7 +440,7 @@ TEST_SUITE("bad input through the real program") {
     TempFolder folder;
     const Films films{{"Les Bronz\xE9s font du ski"}};
     const std::filesystem::path data = folder.Write(L"films.txt", films.Bytes());
-    SetNomFichier(data.wstring(), true);
+    SetStoredDataFileName(data.wstring(), true);
     App app(gProgram, folder.path());
     REQUIRE(app.WaitMainWindow() != nullptr);
     CHECK(app.WaitRevealDone(films.Wide()));
@@ -454,7 +454,7 @@ TEST_SUITE("bad input through the real program") {
     const std::filesystem::path lonely = folder.MakeFolder(L"bin") / L"zapotine.exe";
     std::filesystem::copy_file(gProgram, lonely);
     const std::filesystem::path data = folder.Write(L"run\\films.txt", kFrenchFilms.Bytes());
-    SetNomFichier(data.wstring());
+    SetStoredDataFileName(data.wstring());
     App app(lonely, data.parent_path());
     REQUIRE(app.WaitMainWindow() != nullptr);
     CHECK(app.WaitRevealDone(kFrenchFilms.Wide()));
@@ -491,7 +491,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The user's own remembered data file comes back after the run.
-  const zapotine::e2e::SavedNomFichier keep;
+  const zapotine::e2e::SavedDataFileName keep;
   doctest::Context context(static_cast<int>(rest.size()), rest.data());
   return context.run();
 }

@@ -16,7 +16,7 @@ namespace {
 
 // The first shown main window of any process: run.sh started it, we did not.
 HWND FinishedMainWindow() {
-  for (const HWND main : TopWindows(0, L"TForm1", true)) {
+  for (const HWND main : TopWindows(0, L"ZapotineMain", true)) {
     const HWND label = DescendantWithId(main, 101);
     if (label == nullptr || TextOf(label).empty()) {
       continue;

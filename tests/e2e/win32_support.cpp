@@ -38,7 +38,9 @@ std::wstring WideFrom1252(std::string_view bytes) {
     return {};
   }
   const int size = static_cast<int>(bytes.size());
-  std::wstring text(MultiByteToWideChar(1252, 0, bytes.data(), size, nullptr, 0), L'\0');
+  std::wstring text(
+      static_cast<std::size_t>(MultiByteToWideChar(1252, 0, bytes.data(), size, nullptr, 0)),
+      L'\0');
   MultiByteToWideChar(1252, 0, bytes.data(), size, text.data(), static_cast<int>(text.size()));
   return text;
 }
@@ -48,8 +50,9 @@ std::string Utf8FromWide(std::wstring_view text) {
     return {};
   }
   const int size = static_cast<int>(text.size());
-  std::string bytes(
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr), '\0');
+  std::string bytes(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), size,
+                                                                 nullptr, 0, nullptr, nullptr)),
+                    '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), static_cast<int>(bytes.size()),
                       nullptr, nullptr);
   return bytes;
@@ -132,7 +135,7 @@ void Process::End() {
     return;
   }
   // The polite way first; a program stuck in a modal loop of its own is ended.
-  if (const HWND main = FindTopWindow(id_, L"TForm1", false); main && IsWindowEnabled(main)) {
+  if (const HWND main = FindTopWindow(id_, L"ZapotineMain", false); main && IsWindowEnabled(main)) {
     PostMessageW(main, WM_CLOSE, 0, 0);
     if (WaitExit(3s)) {
       return;
@@ -305,7 +308,8 @@ Picture Picture::OfScreen(const RECT& area) {
          SRCCOPY | CAPTUREBLT);
   GdiFlush();
   const auto* first = static_cast<const RGBQUAD*>(bits);
-  picture.pixels_.assign(first, first + static_cast<std::size_t>(picture.width_) * picture.height_);
+  picture.pixels_.assign(first, first + static_cast<std::size_t>(picture.width_) *
+                                            static_cast<std::size_t>(picture.height_));
   SelectObject(memory.get(), previous);
   return picture;
 }
@@ -327,7 +331,7 @@ bool Picture::SaveBmp(const std::filesystem::path& file) const {
   header.biPlanes = 1;
   header.biBitCount = 24;
   header.biCompression = BI_RGB;
-  header.biSizeImage = static_cast<DWORD>(rowBytes) * height_;
+  header.biSizeImage = static_cast<DWORD>(rowBytes) * static_cast<DWORD>(height_);
   BITMAPFILEHEADER fileHeader{};
   fileHeader.bfType = 0x4D42;  // "BM"
   fileHeader.bfOffBits = sizeof fileHeader + sizeof header;
@@ -340,10 +344,12 @@ bool Picture::SaveBmp(const std::filesystem::path& file) const {
   std::vector<char> row(static_cast<std::size_t>(rowBytes), 0);
   for (int y = height_ - 1; y >= 0; --y) {
     for (int x = 0; x < width_; ++x) {
-      const RGBQUAD& pixel = pixels_[static_cast<std::size_t>(y) * width_ + x];
-      row[x * 3] = static_cast<char>(pixel.rgbBlue);
-      row[x * 3 + 1] = static_cast<char>(pixel.rgbGreen);
-      row[x * 3 + 2] = static_cast<char>(pixel.rgbRed);
+      const auto column = static_cast<std::size_t>(x);
+      const RGBQUAD& pixel =
+          pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + column];
+      row[column * 3] = static_cast<char>(pixel.rgbBlue);
+      row[column * 3 + 1] = static_cast<char>(pixel.rgbGreen);
+      row[column * 3 + 2] = static_cast<char>(pixel.rgbRed);
     }
     out.write(row.data(), rowBytes);
   }
@@ -354,7 +360,7 @@ void DeleteAppKey() {
   RegDeleteTreeW(HKEY_CURRENT_USER, kAppKey);
 }
 
-void SetNomFichier(DWORD type, const void* data, DWORD size) {
+void SetStoredDataFileName(DWORD type, const void* data, DWORD size) {
   HKEY created = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kAppKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                       KEY_SET_VALUE, nullptr, &created, nullptr) != ERROR_SUCCESS) {
@@ -366,17 +372,17 @@ void SetNomFichier(DWORD type, const void* data, DWORD size) {
   const auto* first = static_cast<const BYTE*>(data);
   std::vector<BYTE> bytes(first, first + size);
   bytes.resize(bytes.size() + sizeof(wchar_t), 0xFF);
-  if (RegSetValueExW(key.get(), kNomFichier, 0, type, bytes.data(), size) != ERROR_SUCCESS) {
+  if (RegSetValueExW(key.get(), kDataFileNameValue, 0, type, bytes.data(), size) != ERROR_SUCCESS) {
     throw std::runtime_error("cannot set NomFichier");
   }
 }
 
-void SetNomFichier(const std::wstring& name, bool withTerminator) {
+void SetStoredDataFileName(const std::wstring& name, bool withTerminator) {
   const std::size_t units = name.size() + (withTerminator ? 1 : 0);
-  SetNomFichier(REG_SZ, name.c_str(), static_cast<DWORD>(units * sizeof(wchar_t)));
+  SetStoredDataFileName(REG_SZ, name.c_str(), static_cast<DWORD>(units * sizeof(wchar_t)));
 }
 
-std::optional<RegistryValue> ReadNomFichier() {
+std::optional<RegistryValue> ReadStoredDataFileName() {
   HKEY opened = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, kAppKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) {
     return std::nullopt;
@@ -384,13 +390,13 @@ std::optional<RegistryValue> ReadNomFichier() {
   const win::RegistryKey key(opened);
   RegistryValue value;
   DWORD size = 0;
-  if (RegQueryValueExW(key.get(), kNomFichier, nullptr, &value.type, nullptr, &size) !=
+  if (RegQueryValueExW(key.get(), kDataFileNameValue, nullptr, &value.type, nullptr, &size) !=
       ERROR_SUCCESS) {
     return std::nullopt;
   }
   value.bytes.resize(size);
-  if (RegQueryValueExW(key.get(), kNomFichier, nullptr, &value.type, value.bytes.data(), &size) !=
-      ERROR_SUCCESS) {
+  if (RegQueryValueExW(key.get(), kDataFileNameValue, nullptr, &value.type, value.bytes.data(),
+                       &size) != ERROR_SUCCESS) {
     return std::nullopt;
   }
   value.bytes.resize(size);
@@ -402,10 +408,11 @@ std::vector<BYTE> StringBytes(const std::wstring& text) {
   return {first, first + text.size() * sizeof(wchar_t)};
 }
 
-SavedNomFichier::~SavedNomFichier() {
+SavedDataFileName::~SavedDataFileName() {
   DeleteAppKey();
   if (saved_) {
-    SetNomFichier(saved_->type, saved_->bytes.data(), static_cast<DWORD>(saved_->bytes.size()));
+    SetStoredDataFileName(saved_->type, saved_->bytes.data(),
+                          static_cast<DWORD>(saved_->bytes.size()));
   }
 }
 

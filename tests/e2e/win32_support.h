@@ -134,22 +134,22 @@ struct RegistryValue {
   std::vector<BYTE> bytes;
 };
 inline constexpr const wchar_t* kAppKey = L"SOFTWARE\\Talvenor\\Zapotine";
-inline constexpr const wchar_t* kNomFichier = L"NomFichier";
+inline constexpr const wchar_t* kDataFileNameValue = L"NomFichier";
 
 void DeleteAppKey();
-void SetNomFichier(DWORD type, const void* data, DWORD size);
-void SetNomFichier(const std::wstring& name, bool withTerminator = false);
-std::optional<RegistryValue> ReadNomFichier();
+void SetStoredDataFileName(DWORD type, const void* data, DWORD size);
+void SetStoredDataFileName(const std::wstring& name, bool withTerminator = false);
+std::optional<RegistryValue> ReadStoredDataFileName();
 // The bytes a REG_SZ stored without its terminating NUL holds.
 std::vector<BYTE> StringBytes(const std::wstring& text);
 
 // Keeps the user's own remembered data file across a test run in the same Wine prefix.
-class SavedNomFichier {
+class SavedDataFileName {
  public:
-  SavedNomFichier() : saved_(ReadNomFichier()) {}
-  SavedNomFichier(const SavedNomFichier&) = delete;
-  SavedNomFichier& operator=(const SavedNomFichier&) = delete;
-  ~SavedNomFichier();
+  SavedDataFileName() : saved_(ReadStoredDataFileName()) {}
+  SavedDataFileName(const SavedDataFileName&) = delete;
+  SavedDataFileName& operator=(const SavedDataFileName&) = delete;
+  ~SavedDataFileName();
 
  private:
   std::optional<RegistryValue> saved_;

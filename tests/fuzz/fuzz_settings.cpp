@@ -43,7 +43,7 @@ class FuzzStore final : public SettingsStore {
   enum class Mode { kValue, kMissing, kThrows };
   FuzzStore(Mode mode, StoredValue value) : mode_(mode), value_(std::move(value)) {}
 
-  std::optional<StoredValue> ReadNomFichier() override {
+  std::optional<StoredValue> ReadDataFileName() override {
     if (mode_ == Mode::kThrows) {
       throw std::runtime_error("registre illisible");
     }
@@ -52,7 +52,7 @@ class FuzzStore final : public SettingsStore {
     }
     return value_;
   }
-  bool WriteNomFichier(std::span<const std::byte> data) override {
+  bool WriteDataFileName(std::span<const std::byte> data) override {
     written_.assign(data.begin(), data.end());
     return true;
   }
@@ -68,8 +68,8 @@ void Check(const std::uint8_t* bytes, std::size_t size) {
   if (size < 5) {
     return;
   }
-  const std::uint32_t type =
-      bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  const std::uint32_t type = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
+                             std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
   const unsigned mode = bytes[4] & 3u;
   // Exactly sized, so that AddressSanitizer catches a read past the value's end.
   const auto* first = reinterpret_cast<const std::byte*>(bytes + 5);

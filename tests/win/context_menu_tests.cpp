@@ -22,7 +22,7 @@ TEST_CASE("the context menu's items, top to bottom") {
       {MenuCommand::None, nullptr},
       {MenuCommand::Quit, L"&Quitter"},
   };
-  const win::MenuHandle menu = BuildPopupMenu1();
+  const win::MenuHandle menu = BuildContextMenu();
   REQUIRE(GetMenuItemCount(menu.get()) == static_cast<int>(std::size(expected)));
   for (UINT i = 0; i < std::size(expected); ++i) {
     CAPTURE(i);

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "settings/registry_store.h"
 #include "settings/settings.h"
+#include "ui/win/registry_store.h"
 
 using namespace zapotine;
 
@@ -39,7 +39,7 @@ struct ScratchKey {
 };
 
 FileName Loaded(const ScratchKey& key) {
-  RegistryStore store(key.path);
+  win::RegistryStore store(key.path);
   Settings settings(store);
   settings.LoadSettings();
   return settings.DataFileName();
@@ -78,7 +78,7 @@ TEST_CASE("the name read from the registry") {
 
 TEST_CASE("a saved name is stored as a plain string without terminator and reads back") {
   const ScratchKey key;
-  RegistryStore store(key.path);
+  win::RegistryStore store(key.path);
   Settings saving(store);
 
   SUBCASE("Windows-1252 accents, byte-compatible for narrow readers") {
@@ -101,7 +101,7 @@ TEST_CASE("a saved name is stored as a plain string without terminator and reads
 
 TEST_CASE("saving creates the key") {
   const ScratchKey key;
-  RegistryStore store(key.path);
+  win::RegistryStore store(key.path);
   Settings settings(store);
   settings.LoadSettings();
   settings.SaveSettings();

@@ -16,11 +16,9 @@ FontHandle MakeFont(const FontDesign& design, UINT dpi) {
 
 SIZE TextExtent(HWND window, HFONT font, const std::wstring& text) {
   SIZE size{};
-  const HDC dc = GetDC(window);
-  const HGDIOBJ previous = SelectObject(dc, font);
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, previous);
-  ReleaseDC(window, dc);
+  const WindowDc dc(window);
+  const ScopedSelection selection(dc.get(), font);
+  GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
   return size;
 }
 

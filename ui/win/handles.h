@@ -51,9 +51,36 @@ inline void DestroyMenuHandle(HMENU menu) {
 }
 
 using FontHandle = Owned<HFONT, DeleteGdiObject>;
-using BrushHandle = Owned<HBRUSH, DeleteGdiObject>;
 using FileHandle = Owned<HANDLE, CloseKernelHandle>;
 using RegistryKey = Owned<HKEY, CloseRegistryKey>;
 using MenuHandle = Owned<HMENU, DestroyMenuHandle>;
+
+// A window's device context, released when it goes.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  ~WindowDc() { ReleaseDC(window_, dc_); }
+
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// An object selected into a device context for a scope; the previous one is selected back.
+class ScopedSelection {
+ public:
+  ScopedSelection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+  ScopedSelection(const ScopedSelection&) = delete;
+  ScopedSelection& operator=(const ScopedSelection&) = delete;
+  ~ScopedSelection() { SelectObject(dc_, previous_); }
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
 
 }  // namespace zapotine::win

@@ -1,9 +1,6 @@
 #include "ui/win/window.h"
 
-#include <exception>
 #include <stdexcept>
-
-#include "ui/error_report.h"
 
 namespace zapotine::win {
 
@@ -40,6 +37,20 @@ LRESULT Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return Default(message, wParam, lParam);
 }
 
+void Window::MoveTo(const RECT& bounds) const {
+  SetWindowPos(hwnd_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+               bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DPICHANGED) {
+    Layout(HIWORD(wParam));
+    MoveTo(*reinterpret_cast<const RECT*>(lParam));
+    return 0;
+  }
+  return OnMessage(message, wParam, lParam);
+}
+
 LRESULT CALLBACK Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* const self =
@@ -58,9 +69,11 @@ LRESULT CALLBACK Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
   }
   // Exceptions must not unwind through the system's code that called us.
   try {
-    return self->OnMessage(message, wParam, lParam);
+    return self->Dispatch(message, wParam, lParam);
   } catch (const std::exception& error) {
-    ReportError(hwnd, error);
+    if (errorReporter_ != nullptr) {
+      errorReporter_(hwnd, error);
+    }
   }
   return 0;
 }
@@ -74,6 +87,26 @@ HWND CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, H
     throw std::runtime_error("CreateWindowEx failed for a control");
   }
   return control;
+}
+
+void MoveScaled(HWND control, const RECT& design, UINT dpi) {
+  MoveWindow(control, Scaled(design.left, dpi), Scaled(design.top, dpi),
+             Scaled(design.right - design.left, dpi), Scaled(design.bottom - design.top, dpi),
+             TRUE);
+}
+
+std::optional<int> RunMessageLoop(HWND dialog, const bool& running) {
+  MSG message{};
+  while (running) {
+    if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+      return static_cast<int>(message.wParam);
+    }
+    if (!IsDialogMessageW(dialog, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace zapotine::win

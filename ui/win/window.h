@@ -1,9 +1,12 @@
 // The base of the program's windows: binds the C++ object to its window and hands each message
-// to the object. An exception escaping a message handler is reported to the user, and the
-// program goes on.
+// to the object. An exception escaping a message handler goes to the error reporter the program
+// set, and the program goes on.
 #pragma once
 
 #include <windows.h>
+
+#include <exception>
+#include <optional>
 
 namespace zapotine::win {
 
@@ -15,6 +18,10 @@ class Window {
   virtual ~Window();
 
   HWND hwnd() const { return hwnd_; }
+
+  // Reports an exception that ended a message handler of `window`.
+  using ErrorReporter = void (*)(HWND window, const std::exception& error);
+  static void SetErrorReporter(ErrorReporter reporter) { errorReporter_ = reporter; }
 
  protected:
   struct ClassInfo {
@@ -31,18 +38,20 @@ class Window {
                       DWORD exStyle, const Placement& placement, HWND owner);
 
   virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Sizes fonts and controls for `dpi`; called again whenever the window moves to a screen of
+  // another density.
+  virtual void Layout(UINT dpi) = 0;
   // Moves the window to `bounds` in screen coordinates, keeping its place in the z-order.
-  void MoveTo(const RECT& bounds) {
-    SetWindowPos(hwnd_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
-                 bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  void MoveTo(const RECT& bounds) const;
   LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd_, message, wParam, lParam);
   }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 
+  static inline ErrorReporter errorReporter_ = nullptr;
   HWND hwnd_ = nullptr;
 };
 
@@ -53,5 +62,13 @@ HWND CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, H
 inline int Scaled(int length, UINT dpi) {
   return MulDiv(length, static_cast<int>(dpi), 96);
 }
+
+// Moves a child control to its place, designed at 96 dots per inch.
+void MoveScaled(HWND control, const RECT& design, UINT dpi);
+
+// Runs the thread's messages, with the keyboard handling of a dialog for `dialog` (Tab, Enter,
+// Escape), until `running` turns false or the program is asked to quit. Returns the quit code
+// when it was asked to quit, nothing when `running` ended the loop.
+std::optional<int> RunMessageLoop(HWND dialog, const bool& running);
 
 }  // namespace zapotine::win

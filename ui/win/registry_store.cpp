@@ -1,4 +1,4 @@
-#include "settings/registry_store.h"
+#include "ui/win/registry_store.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 
 #include "ui/win/handles.h"
 
-namespace zapotine {
+namespace zapotine::win {
 
 namespace {
 
@@ -15,21 +15,22 @@ constexpr int kReadTries = 4;
 
 }  // namespace
 
-std::optional<StoredValue> RegistryStore::ReadNomFichier() {
+std::optional<StoredValue> RegistryStore::ReadDataFileName() {
   HKEY opened = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey_.c_str(), 0, KEY_QUERY_VALUE, &opened) !=
       ERROR_SUCCESS) {
     return std::nullopt;
   }
-  const win::RegistryKey key(opened);
+  const RegistryKey key(opened);
   for (int attempt = 0; attempt < kReadTries; ++attempt) {
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExW(key.get(), kNomFichier, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+    if (RegQueryValueExW(key.get(), kDataFileNameValue, nullptr, &type, nullptr, &size) !=
+        ERROR_SUCCESS) {
       return std::nullopt;
     }
     StoredValue value{type, std::vector<std::byte>(size)};
-    const LONG status = RegQueryValueExW(key.get(), kNomFichier, nullptr, &type,
+    const LONG status = RegQueryValueExW(key.get(), kDataFileNameValue, nullptr, &type,
                                          reinterpret_cast<BYTE*>(value.data.data()), &size);
     if (status == ERROR_MORE_DATA) {
       continue;
@@ -45,21 +46,21 @@ std::optional<StoredValue> RegistryStore::ReadNomFichier() {
   return std::nullopt;
 }
 
-bool RegistryStore::WriteNomFichier(std::span<const std::byte> data) {
+bool RegistryStore::WriteDataFileName(std::span<const std::byte> data) {
   HKEY created = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, subKey_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                       KEY_SET_VALUE, nullptr, &created, nullptr) != ERROR_SUCCESS) {
     return false;
   }
-  const win::RegistryKey key(created);
+  const RegistryKey key(created);
   // Stored without a terminating NUL: the size is exactly the name's. RegSetValueEx (on Windows
   // as under Wine) adds a NUL the size leaves out when the character right after the data in
   // memory is NUL, so the data go out followed by a character that is not.
   std::vector<std::byte> bytes(data.begin(), data.end());
   bytes.resize(bytes.size() + sizeof(wchar_t), std::byte{0xFF});
-  return RegSetValueExW(key.get(), kNomFichier, 0, REG_SZ,
+  return RegSetValueExW(key.get(), kDataFileNameValue, 0, REG_SZ,
                         reinterpret_cast<const BYTE*>(bytes.data()),
                         static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
 }
 
-}  // namespace zapotine
+}  // namespace zapotine::win

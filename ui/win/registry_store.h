@@ -5,21 +5,21 @@
 
 #include "settings/settings.h"
 
-namespace zapotine {
+namespace zapotine::win {
 
 inline constexpr wchar_t kSettingsKey[] = L"SOFTWARE\\Talvenor\\Zapotine";
-inline constexpr wchar_t kNomFichier[] = L"NomFichier";
+inline constexpr wchar_t kDataFileNameValue[] = L"NomFichier";
 
 class RegistryStore final : public SettingsStore {
  public:
   // `subKey` of HKEY_CURRENT_USER; tests name a key of their own.
   explicit RegistryStore(std::wstring subKey = kSettingsKey) : subKey_(std::move(subKey)) {}
 
-  std::optional<StoredValue> ReadNomFichier() override;
-  bool WriteNomFichier(std::span<const std::byte> data) override;
+  std::optional<StoredValue> ReadDataFileName() override;
+  bool WriteDataFileName(std::span<const std::byte> data) override;
 
  private:
   std::wstring subKey_;
 };
 
-}  // namespace zapotine
+}  // namespace zapotine::win

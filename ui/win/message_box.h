@@ -1,0 +1,15 @@
+// The one kind of message box the program shows: the error icon and one "OK" button.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace zapotine::win {
+
+// Modal to `owner` (none: the desktop); returns once the user closed it.
+inline void ShowErrorBox(HWND owner, const std::wstring& caption, const std::wstring& text) {
+  MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace zapotine::win
