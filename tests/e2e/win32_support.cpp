@@ -274,7 +274,9 @@ void RightClickOn(HWND window) {
 
 void PostKey(HWND window, WPARAM virtualKey) {
   PostMessageW(window, WM_KEYDOWN, virtualKey, 1);
-  PostMessageW(window, WM_KEYUP, virtualKey, 1 | (1u << 30) | (1u << 31));
+  // Repeat count 1, the key was down, and is being released.
+  constexpr auto kKeyUpFlags = static_cast<LPARAM>(static_cast<LONG>(0xC0000001u));
+  PostMessageW(window, WM_KEYUP, virtualKey, kKeyUpFlags);
 }
 
 void PostCommand(HWND dialog, int id) {
