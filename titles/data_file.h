@@ -1,12 +1,17 @@
-// Reading a data file: plain Windows-1252 text, one title per line.
+// Reading a data file: plain text, one title per line.
 //
-// A line ends at a CR; an LF right after that CR belongs to the same line end, while any other LF
-// is an ordinary character of the title. The data end at the end of the file or at the first
-// Ctrl-Z. Nothing is trimmed, and every line is a title, empty ones included; a line end at the
-// very end of the data opens no further title, and a file of no bytes at all holds one empty title.
+// The text is UTF-8 or UTF-16 when the file starts with a byte order mark (EF BB BF; FF FE or FE
+// FF), UTF-8 when all of its data is UTF-8 and some byte is above 0x7F, and Windows-1252 otherwise.
+//
+// In every encoding a line ends at a CR; an LF right after that CR belongs to the same line end,
+// while any other LF is an ordinary character of the title. The data end at the end of the file or
+// at the first Ctrl-Z. Nothing is trimmed, and every line is a title, empty ones included; a line
+// end at the very end of the data opens no further title, and a file of no data at all holds one
+// empty title.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -17,7 +22,7 @@
 
 namespace zapotine {
 
-// A failure to read a data file that did open. The message is a Windows-1252 text for the user.
+// A failure to read a data file that did open. The message is a UTF-8 text for the user.
 class InOutError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -28,6 +33,10 @@ class DataFile {
  public:
   virtual ~DataFile() = default;
 
+  // The file's size in bytes when it was opened, 0 when unknown. Only a hint for the size of the
+  // buffer the file is read into: the file may still change while it is read.
+  virtual std::uint64_t SizeHint() { return 0; }
+
   // Fills the front of `buffer` and returns how many bytes it holds; 0 means the end of the file.
   // Throws InOutError when the file cannot be read.
   virtual std::size_t Read(std::span<char> buffer) = 0;
@@ -35,8 +44,11 @@ class DataFile {
 
 // Reads every title of `file` into `titles`, replacing what it held. When reading fails half-way,
 // the titles read so far stay in `titles` and the error is rethrown as InOutError; running out of
-// memory is one such failure.
+// memory is one such failure, and so is a file of more lines than a list can count.
 void ReadTitleList(DataFile& file, TitleList& titles);
+// The same with a lower limit: a file of more than `maxTitles` lines fails once `maxTitles` are
+// read.
+void ReadTitleList(DataFile& file, TitleList& titles, std::int32_t maxTitles);
 
 // Opens data files by name.
 class DataFiles {

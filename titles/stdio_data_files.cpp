@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace zapotine {
 
 namespace {
@@ -18,6 +20,21 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 class StdioDataFile final : public DataFile {
  public:
   explicit StdioDataFile(FilePtr file) : file_(std::move(file)) {}
+
+  std::uint64_t SizeHint() override {
+#ifdef _WIN32
+    struct _stat64 status;
+    const bool known = _fstat64(_fileno(file_.get()), &status) == 0;
+#else
+    struct stat status;
+    const bool known = fstat(fileno(file_.get()), &status) == 0;
+#endif
+    // Only regular files have a size that says how much there is to read.
+    if (!known || (status.st_mode & S_IFMT) != S_IFREG || status.st_size < 0) {
+      return 0;
+    }
+    return static_cast<std::uint64_t>(status.st_size);
+  }
 
   std::size_t Read(std::span<char> buffer) override {
     const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file_.get());

@@ -3,101 +3,108 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <memory>
-#include <stdexcept>
+#include <utility>
 
 namespace zapotine {
 
 namespace {
 
-constexpr std::size_t kFirstBlock = 16 * 1024;
+constexpr std::size_t kFirstEntries = 1024;
 
-std::size_t NextBlockSize(std::size_t previous) {
-  return previous == 0 ? kFirstBlock : std::min(previous * 2, kLargeBlock);
-}
+constexpr char16_t kCr = u'\r';
+constexpr char16_t kLf = u'\n';
 
 }  // namespace
 
-const pointeur& TitleList::At(std::int32_t index) const {
-  assert(index >= 0 && index < count_);
-  const pointeur* record = first_;
-  for (std::int32_t i = 0; i < index; ++i) {
-    record = record->suivant;
-  }
-  return *record;
+TitleStarts::TitleStarts(TitleStarts&& other) noexcept
+    : blocks_(std::exchange(other.blocks_, {})),
+      count_(std::exchange(other.count_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+TitleStarts& TitleStarts::operator=(TitleStarts&& other) noexcept {
+  blocks_ = std::exchange(other.blocks_, {});
+  count_ = std::exchange(other.count_, 0);
+  capacity_ = std::exchange(other.capacity_, 0);
+  return *this;
 }
 
-pointeur& TitleList::NewRecord() {
-  if (recordsInLastBlock_ == recordsPerBlock_) {
-    const std::size_t size = NextBlockSize(recordsPerBlock_ * sizeof(pointeur));
-    recordBlocks_.push_back(AllocateBlock(size));
-    recordsPerBlock_ = size / sizeof(pointeur);
-    recordsInLastBlock_ = 0;
-  }
-  auto* const records = reinterpret_cast<pointeur*>(recordBlocks_.back().get());
-  return *std::construct_at(records + recordsInLastBlock_++);
-}
-
-void TitleList::BeginTitle() {
-  if (count_ == kMaxTitles) {
-    throw std::length_error("too many titles");
-  }
-  pointeur& record = NewRecord();
-  if (last_ == nullptr) {
-    first_ = &record;
-  } else {
-    last_->suivant = &record;
-  }
-  last_ = &record;
-  ++count_;
-}
-
-// Returns room for `extra` more bytes right after the current title's text. A title always stays
-// in one block, so when it outgrows the current block it moves to a fresh one; a block that held
-// nothing but that title is released.
-char* TitleList::ReserveText(std::size_t extra) {
-  const std::size_t titleLength = last_->titre.size();
-  if (textCapacity_ - textUsed_ >= extra) {
-    return TextAt(textUsed_);
-  }
-  if (extra > SIZE_MAX / 4 - titleLength) {
-    throw std::bad_alloc();
-  }
-  // A title longer than a large block gets a block of its own, with room to grow.
-  const std::size_t needed = titleLength + extra;
-  const std::size_t next = NextBlockSize(textCapacity_);
-  const std::size_t capacity =
-      needed <= next ? next : (needed * 2 + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
-  MemoryBlock block = AllocateBlock(capacity);
-  if (titleLength != 0) {
-    std::memcpy(block.get(), last_->titre.data(), titleLength);
-  }
-  const bool titleOwnsOldBlock = !textBlocks_.empty() && titleLength == textUsed_;
-  if (titleOwnsOldBlock) {
-    textBlocks_.back() = std::move(block);
-  } else {
-    textBlocks_.push_back(std::move(block));
-  }
-  textCapacity_ = capacity;
-  textUsed_ = titleLength;
-  last_->titre = {TextAt(0), titleLength};
-  return TextAt(textUsed_);
-}
-
-char* TitleList::TextAt(std::size_t offset) const {
-  return reinterpret_cast<char*>(textBlocks_.back().get()) + offset;
-}
-
-void TitleList::AppendToTitle(std::string_view bytes) {
-  assert(last_ != nullptr);
-  if (bytes.empty()) {
+void TitleStarts::Grow() {
+  if (capacity_ >= kBlockEntries) {
+    // Reserving first: a failure then leaves the blocks as they were.
+    blocks_.reserve(blocks_.size() + 1);
+    blocks_.push_back(AllocateBlock(kBlockEntries * sizeof(std::size_t)));
+    capacity_ += kBlockEntries;
     return;
   }
-  char* const end = ReserveText(bytes.size());
-  std::memcpy(end, bytes.data(), bytes.size());
-  textUsed_ += bytes.size();
-  const char* const start = last_->titre.empty() ? end : last_->titre.data();
-  last_->titre = {start, last_->titre.size() + bytes.size()};
+  const std::size_t entries = capacity_ == 0 ? kFirstEntries : capacity_ * 2;
+  MemoryBlock block = AllocateBlock(entries * sizeof(std::size_t));
+  if (count_ != 0) {
+    std::memcpy(block.get(), blocks_.front().get(), count_ * sizeof(std::size_t));
+  }
+  if (blocks_.empty()) {
+    blocks_.push_back(std::move(block));
+  } else {
+    blocks_.front() = std::move(block);
+  }
+  capacity_ = entries;
+}
+
+TitleList::TitleList(MemoryBlock data, std::size_t dataEnd, TitleStarts starts,
+                     TextEncoding encoding)
+    : data_(std::move(data)), dataEnd_(dataEnd), starts_(std::move(starts)), encoding_(encoding) {}
+
+TitleList::TitleList(TitleList&& other) noexcept
+    : data_(std::move(other.data_)),
+      dataEnd_(std::exchange(other.dataEnd_, 0)),
+      starts_(std::move(other.starts_)),
+      encoding_(std::exchange(other.encoding_, TextEncoding::Windows1252)) {}
+
+TitleList& TitleList::operator=(TitleList&& other) noexcept {
+  data_ = std::move(other.data_);
+  dataEnd_ = std::exchange(other.dataEnd_, 0);
+  starts_ = std::move(other.starts_);
+  encoding_ = std::exchange(other.encoding_, TextEncoding::Windows1252);
+  return *this;
+}
+
+std::u16string TitleList::TitleText(std::int32_t index) const {
+  return DecodeText(TitleBytes(index), encoding_);
+}
+
+std::string_view TitleList::TitleBytes(std::int32_t index) const {
+  assert(index >= 0 && index < TitleCount());
+  const auto i = static_cast<std::size_t>(index);
+  const std::size_t start = starts_[i];
+  const std::size_t end = i + 1 < starts_.Count() ? starts_[i + 1] : dataEnd_;
+  return {Data() + start, end - start - LineEndLength(start, end)};
+}
+
+// Every title but the last ends with its line end; the last one does when the data did. A title
+// never holds a CR, so a CR, or a CR then an LF, at the end of the range is the line end.
+std::size_t TitleList::LineEndLength(std::size_t start, std::size_t end) const {
+  const std::size_t unit = UnitSize(encoding_);
+  const std::size_t length = end - start;
+  if (length % unit != 0) {
+    return 0;  // an odd last byte of UTF-16 data: no line end behind it
+  }
+  const auto characterBefore = [&](std::size_t position) -> char16_t {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(Data() + position - unit);
+    switch (encoding_) {
+      case TextEncoding::Utf16LittleEndian:
+        return static_cast<char16_t>(bytes[1] << 8 | bytes[0]);
+      case TextEncoding::Utf16BigEndian:
+        return static_cast<char16_t>(bytes[0] << 8 | bytes[1]);
+      default:
+        return bytes[0];
+    }
+  };
+  if (length >= unit && characterBefore(end) == kCr) {
+    return unit;
+  }
+  if (length >= 2 * unit && characterBefore(end) == kLf && characterBefore(end - unit) == kCr) {
+    return 2 * unit;
+  }
+  return 0;
 }
 
 }  // namespace zapotine

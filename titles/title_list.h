@@ -3,66 +3,103 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "titles/memory_block.h"
+#include "titles/text_encoding.h"
 
 namespace zapotine {
 
-// One line of the data file. `titre` is its text without the line end, in Windows-1252.
-struct pointeur {
-  std::string_view titre;
-  pointeur* suivant = nullptr;
+// Where each title starts in a list's data, in file order: one offset a title.
+//
+// The offsets live in blocks that never move once allocated, so appending never copies the offsets
+// of a large list and the memory used stays the offsets themselves (plus the unused end of the last
+// block); the block of an index is found by shifting, so any offset is one step away.
+class TitleStarts {
+ public:
+  TitleStarts() = default;
+  TitleStarts(TitleStarts&& other) noexcept;
+  TitleStarts& operator=(TitleStarts&& other) noexcept;
+  TitleStarts(const TitleStarts&) = delete;
+  TitleStarts& operator=(const TitleStarts&) = delete;
+  ~TitleStarts() = default;
+
+  std::size_t Count() const { return count_; }
+  // Requires index < Count().
+  std::size_t operator[](std::size_t index) const {
+    return Block(index >> kBlockShift)[index & (kBlockEntries - 1)];
+  }
+  // Throws std::bad_alloc, leaving the offsets appended so far as they were.
+  void Append(std::size_t start) {
+    if (count_ == capacity_) {
+      Grow();
+    }
+    Block(count_ >> kBlockShift)[count_ & (kBlockEntries - 1)] = start;
+    ++count_;
+  }
+
+ private:
+  static constexpr std::size_t kBlockShift = 18;
+  static constexpr std::size_t kBlockEntries = std::size_t{1} << kBlockShift;
+
+  std::size_t* Block(std::size_t block) const {
+    return reinterpret_cast<std::size_t*>(blocks_[block].get());
+  }
+  void Grow();
+
+  // The first block grows from small, for the usual list of a few hundred titles, to
+  // kBlockEntries; every later one is allocated whole.
+  std::vector<MemoryBlock> blocks_;
+  std::size_t count_ = 0;
+  std::size_t capacity_ = 0;
 };
 
-// A singly linked list of titles in file order.
+// The titles of a data file, in file order.
 //
-// Records and their text live in a few large blocks owned by the list rather than in one heap
-// block each: a data file of millions of lines then costs little more than its own size, and
-// freeing the list releases a handful of blocks instead of walking (or recursing through) every
-// record.
+// The list keeps the file's data as it was read, in one block, and each title as where it starts in
+// that block: reading a data file of millions of lines moves its bytes once and costs little more
+// than its own size, and a title's text is decoded only when it is asked for. The data is the
+// list's own copy: a file changed on disk changes nothing until it is read again.
 class TitleList {
  public:
   TitleList() = default;
-  TitleList(TitleList&&) noexcept = default;
-  TitleList& operator=(TitleList&&) noexcept = default;
+  // What ReadTitleList assembles: the first `dataEnd` bytes of `data` are the data read (byte order
+  // mark included, the Ctrl-Z that ended the data and what followed it excluded), `starts` where
+  // each title starts in them. A title runs to the next title's start or `dataEnd`, without the
+  // line end (CR, or CR LF) that closes it.
+  TitleList(MemoryBlock data, std::size_t dataEnd, TitleStarts starts, TextEncoding encoding);
+
+  // A list moved from is left empty.
+  TitleList(TitleList&& other) noexcept;
+  TitleList& operator=(TitleList&& other) noexcept;
   TitleList(const TitleList&) = delete;
   TitleList& operator=(const TitleList&) = delete;
+  ~TitleList() = default;
 
-  const pointeur* FirstTitle() const { return first_; }
-  std::int32_t TitleCount() const { return count_; }
-  bool IsEmpty() const { return count_ == 0; }
+  std::int32_t TitleCount() const { return static_cast<std::int32_t>(starts_.Count()); }
+  bool IsEmpty() const { return starts_.Count() == 0; }
+  TextEncoding Encoding() const { return encoding_; }
 
-  // Follows `suivant` index times from the first record. Requires 0 <= index < TitleCount().
-  const pointeur& At(std::int32_t index) const;
+  // The title's text decoded to UTF-16 (NUL characters kept as they are in the data).
+  // Requires 0 <= index < TitleCount().
+  std::u16string TitleText(std::int32_t index) const;
+  // The title's bytes as the file holds them, in Encoding(), without its line end.
+  // Requires 0 <= index < TitleCount().
+  std::string_view TitleBytes(std::int32_t index) const;
 
-  // Building a list, a record at a time: BeginTitle, then AppendToTitle as often as the bytes come.
-  // The record is linked and counted at once, so a list whose reading stopped half-way still holds
-  // every record begun so far.
-  void BeginTitle();
-  void AppendToTitle(std::string_view bytes);
-
-  // The largest number of records a list can count.
+  // The largest number of titles a list can count.
   static constexpr std::int32_t kMaxTitles = INT32_MAX;
 
  private:
-  char* ReserveText(std::size_t extra);
-  char* TextAt(std::size_t offset) const;
-  pointeur& NewRecord();
+  const char* Data() const { return reinterpret_cast<const char*>(data_.get()); }
+  std::size_t LineEndLength(std::size_t start, std::size_t end) const;
 
-  // Blocks grow from small, for the usual list of a few hundred titles, to kLargeBlock.
-  std::vector<MemoryBlock> recordBlocks_;
-  std::size_t recordsInLastBlock_ = 0;
-  std::size_t recordsPerBlock_ = 0;
-
-  std::vector<MemoryBlock> textBlocks_;
-  std::size_t textUsed_ = 0;
-  std::size_t textCapacity_ = 0;
-
-  pointeur* first_ = nullptr;
-  pointeur* last_ = nullptr;
-  std::int32_t count_ = 0;
+  MemoryBlock data_;
+  std::size_t dataEnd_ = 0;
+  TitleStarts starts_;
+  TextEncoding encoding_ = TextEncoding::Windows1252;
 };
 
 }  // namespace zapotine
