@@ -3,15 +3,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace zapotine::bench {
 
-// Writes a data file of `lines` film-like Windows-1252 titles (5 to 60 bytes, CR LF line ends).
-// The same `lines` and `seed` always give the same file. Throws std::runtime_error on failure.
-void GenerateDataFile(std::uint64_t lines, std::uint64_t seed, const std::string& path);
+enum class FileEncoding { kWindows1252, kUtf8, kUtf8WithMark, kUtf16LittleEndian, kUtf16BigEndian };
 
-// Everything a load runs: open, read, pick once from the clock, free. Returns the title picked.
+// "windows-1252", "utf-8", "utf-8-bom", "utf-16le", "utf-16be".
+std::optional<FileEncoding> FileEncodingNamed(std::string_view name);
+
+// Writes a data file of `lines` film-like titles (5 to 60 characters, CR LF line ends) in
+// `encoding`, with its byte order mark for UTF-16 and "utf-8-bom". The same `lines` and `seed`
+// always give the same titles. Throws std::runtime_error on failure.
+void GenerateDataFile(std::uint64_t lines, std::uint64_t seed, const std::string& path,
+                      FileEncoding encoding = FileEncoding::kWindows1252);
+
+// Everything a load runs: open, read, pick once from the clock, decode the title, free. Returns the
+// title picked, in UTF-8.
 std::string LoadAndPick(const std::string& path);
 
 // Read speed, memory, pick and free times of one file, printed as "key value" lines.

@@ -13,7 +13,7 @@ namespace zapotine::bench {
 
 namespace {
 
-// Words of French film titles, spelt in UTF-8 here for legibility and turned into Windows-1252.
+// Words of French film titles, in UTF-8, written out in the encoding asked for.
 constexpr std::array<std::string_view, 64> kWords = {
     "Le",      "La",        "Les",   "L'",    "Un",       "Une",      "du",     "de",
     "des",     "et",        "à",     "sous",  "sans",     "pour",     "Mépris", "Été",
@@ -49,6 +49,54 @@ std::string Windows1252From(std::string_view utf8) {
   return out;
 }
 
+// UTF-16 of the words above, which all lie in the first 2048 characters.
+std::string Utf16From(std::string_view utf8, bool bigEndian) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    unsigned code = lead;
+    if (lead < 0x80) {
+      ++i;
+    } else {
+      code = (lead & 0x1Fu) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+      i += 2;
+    }
+    const auto high = static_cast<char>(code >> 8);
+    const auto low = static_cast<char>(code & 0xFF);
+    out.push_back(bigEndian ? high : low);
+    out.push_back(bigEndian ? low : high);
+  }
+  return out;
+}
+
+std::string Encoded(std::string_view utf8, FileEncoding encoding) {
+  switch (encoding) {
+    case FileEncoding::kWindows1252:
+      return Windows1252From(utf8);
+    case FileEncoding::kUtf8:
+    case FileEncoding::kUtf8WithMark:
+      return std::string(utf8);
+    case FileEncoding::kUtf16LittleEndian:
+      return Utf16From(utf8, false);
+    case FileEncoding::kUtf16BigEndian:
+      return Utf16From(utf8, true);
+  }
+  return {};
+}
+
+std::string_view MarkOf(FileEncoding encoding) {
+  switch (encoding) {
+    case FileEncoding::kUtf8WithMark:
+      return "\xEF\xBB\xBF";
+    case FileEncoding::kUtf16LittleEndian:
+      return "\xFF\xFE";
+    case FileEncoding::kUtf16BigEndian:
+      return "\xFE\xFF";
+    default:
+      return {};
+  }
+}
+
 // splitmix64: small, fast, and the same everywhere.
 class Random {
  public:
@@ -68,21 +116,38 @@ class Random {
 constexpr std::size_t kShortest = 5;
 constexpr std::size_t kLongest = 60;
 
-void AppendTitle(Random& random, const std::vector<std::string>& words, std::string& out) {
+// One title of 5 to 60 characters, built in UTF-8, with its CR LF, in `encoding`.
+void AppendTitle(Random& random, FileEncoding encoding, std::string& out) {
   const std::size_t target = kShortest + random.Below(kLongest - kShortest + 1);
   std::string title;
-  while (title.size() < target) {
+  std::size_t characters = 0;
+  const auto countOf = [](std::string_view utf8) {
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  };
+  while (characters < target) {
     if (!title.empty() && title.back() != '\'') {
       title.push_back(' ');
+      ++characters;
     }
-    title += words[random.Below(words.size())];
+    const std::string_view word = kWords[random.Below(kWords.size())];
+    title += word;
+    characters += countOf(word);
   }
   if (random.Below(8) == 0) {
-    title += " (" + std::to_string(1920 + random.Below(105)) + ")";
+    const std::string year = " (" + std::to_string(1920 + random.Below(105)) + ")";
+    title += year;
+    characters += year.size();
   }
-  title.resize(std::min(title.size(), kLongest));
-  out += title;
-  out += "\r\n";
+  // Cut to 60 characters, never inside one.
+  while (characters > kLongest) {
+    while ((title.back() & 0xC0) == 0x80) {
+      title.pop_back();
+    }
+    title.pop_back();
+    --characters;
+  }
+  out += Encoded(title + "\r\n", encoding);
 }
 
 struct FileCloser {
@@ -91,19 +156,16 @@ struct FileCloser {
 
 }  // namespace
 
-void GenerateDataFile(std::uint64_t lines, std::uint64_t seed, const std::string& path) {
-  std::vector<std::string> words;
-  for (const std::string_view word : kWords) {
-    words.push_back(Windows1252From(word));
-  }
+void GenerateDataFile(std::uint64_t lines, std::uint64_t seed, const std::string& path,
+                      FileEncoding encoding) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) {
     throw std::runtime_error("cannot create " + path);
   }
   Random random(seed * 0x2545F4914F6CDD1Dull + lines);
-  std::string chunk;
+  std::string chunk(MarkOf(encoding));
   for (std::uint64_t i = 0; i < lines; ++i) {
-    AppendTitle(random, words, chunk);
+    AppendTitle(random, encoding, chunk);
     if (chunk.size() >= (1 << 20) || i + 1 == lines) {
       if (std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size()) {
         throw std::runtime_error("cannot write " + path);
@@ -114,6 +176,24 @@ void GenerateDataFile(std::uint64_t lines, std::uint64_t seed, const std::string
   if (std::fclose(file.release()) != 0) {
     throw std::runtime_error("cannot write " + path);
   }
+}
+
+std::optional<FileEncoding> FileEncodingNamed(std::string_view name) {
+  struct Named {
+    std::string_view name;
+    FileEncoding encoding;
+  };
+  constexpr Named kNames[] = {
+      {"windows-1252", FileEncoding::kWindows1252}, {"utf-8", FileEncoding::kUtf8},
+      {"utf-8-bom", FileEncoding::kUtf8WithMark},   {"utf-16le", FileEncoding::kUtf16LittleEndian},
+      {"utf-16be", FileEncoding::kUtf16BigEndian},
+  };
+  for (const Named& named : kNames) {
+    if (named.name == name) {
+      return named.encoding;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace zapotine::bench

@@ -10,7 +10,10 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: zapotine_bench generate N FILE      write N deterministic film titles\n"
+    "usage: zapotine_bench generate N FILE [ENCODING]\n"
+    "                                           write N deterministic film titles; ENCODING\n"
+    "                                           windows-1252 (default), utf-8, utf-8-bom,\n"
+    "                                           utf-16le or utf-16be\n"
     "       zapotine_bench load FILE            open, read, pick once, free; print the title\n"
     "       zapotine_bench measure FILE [R]     read speed (best of R), memory, pick, free\n"
     "       zapotine_bench reload FILE [K [E [L]]]\n"
@@ -32,9 +35,14 @@ long Number(int argc, char** argv, int index, long fallback) {
 int Run(int argc, char** argv) {
   namespace bench = zapotine::bench;
   const std::string_view command = argv[1];
-  if (command == "generate" && argc == 4) {
+  if (command == "generate" && (argc == 4 || argc == 5)) {
     const auto lines = std::strtoull(argv[2], nullptr, 10);
-    bench::GenerateDataFile(lines, lines, argv[3]);
+    const auto encoding =
+        argc == 5 ? bench::FileEncodingNamed(argv[4]) : bench::FileEncoding::kWindows1252;
+    if (!encoding) {
+      return Usage();
+    }
+    bench::GenerateDataFile(lines, lines, argv[3], *encoding);
     return 0;
   }
   if (command == "load" && argc == 3) {

@@ -13,6 +13,7 @@
 #include "titles/pick.h"
 #include "titles/stdio_data_files.h"
 #include "titles/title_list.h"
+#include "titles/utf8_check.h"
 
 namespace zapotine::bench {
 
@@ -49,18 +50,52 @@ TitleList ReadFile(const std::string& path) {
   return titles;
 }
 
-// The best of `repeats` timings of At(index), in seconds: the list walk is what is measured.
-double TimeAt(const TitleList& titles, std::int32_t index, int repeats) {
+// The best of `repeats` timings of TitleText(index), in seconds: finding and decoding a title.
+double TimeTitleText(const TitleList& titles, std::int32_t index, int repeats) {
   double best = std::numeric_limits<double>::max();
   std::size_t sink = 0;
   for (int i = 0; i < repeats; ++i) {
     const Clock::time_point start = Clock::now();
-    sink += titles.At(index).titre.size();
+    sink += titles.TitleText(index).size();
     best = std::min(best, SecondsSince(start));
   }
   // Keeps the walks from being optimised away.
   if (sink == std::numeric_limits<std::size_t>::max()) {
     std::puts("");
+  }
+  return best;
+}
+
+const char* EncodingName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Windows1252:
+      return "windows-1252";
+    case TextEncoding::Utf8:
+      return "utf-8";
+    case TextEncoding::Utf16LittleEndian:
+      return "utf-16le";
+    case TextEncoding::Utf16BigEndian:
+      return "utf-16be";
+  }
+  return "?";
+}
+
+// The best of `repeats` timings of the UTF-8 check alone over the whole of `bytes`, in seconds, in
+// the pieces a load checks them in.
+double TimeUtf8Check(const std::string& bytes, int repeats) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  double best = std::numeric_limits<double>::max();
+  for (int i = 0; i < repeats; ++i) {
+    const Clock::time_point start = Clock::now();
+    Utf8Check check;
+    for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+      check.Add(std::string_view(bytes).substr(at, kPiece));
+    }
+    const double seconds = SecondsSince(start);
+    if (!check.EndsWell()) {
+      return 0;  // not UTF-8: a load stops checking at the first fault
+    }
+    best = std::min(best, seconds);
   }
   return best;
 }
@@ -78,7 +113,8 @@ std::string LoadAndPick(const std::string& path) {
   const TitleList titles = ReadFile(path);
   SystemUtcClock clock;
   const std::int32_t index = DrawIndex(ClockSeed(clock.Now()), titles.TitleCount());
-  return std::string(titles.At(index).titre);
+  // Printed as UTF-8, whatever the file's encoding (the converter is the file names' one).
+  return Utf8FromFileName(titles.TitleText(index));
 }
 
 void MeasureFile(const std::string& path, int repeats) {
@@ -87,9 +123,11 @@ void MeasureFile(const std::string& path, int repeats) {
   // Memory first, while the peak still belongs to one load only.
   const std::size_t before = ResidentBytes();
   std::int32_t count = 0;
+  TextEncoding encoding = TextEncoding::Windows1252;
   {
     const TitleList titles = ReadFile(path);
     count = titles.TitleCount();
+    encoding = titles.Encoding();
   }
   const double grown = static_cast<double>(PeakResidentBytes()) - static_cast<double>(before);
 
@@ -101,16 +139,24 @@ void MeasureFile(const std::string& path, int repeats) {
     auto titles = std::make_unique<TitleList>(ReadFile(path));
     bestRead = std::min(bestRead, SecondsSince(start));
     if (i == 0) {
-      pickFirst = TimeAt(*titles, 0, 5);
-      pickMiddle = TimeAt(*titles, count / 2, 5);
-      pickLast = TimeAt(*titles, count - 1, 5);
+      pickFirst = TimeTitleText(*titles, 0, 5);
+      pickMiddle = TimeTitleText(*titles, count / 2, 5);
+      pickLast = TimeTitleText(*titles, count - 1, 5);
     }
     const Clock::time_point freeing = Clock::now();
     titles.reset();
     bestFree = std::min(bestFree, SecondsSince(freeing));
   }
 
+  std::string content(static_cast<std::size_t>(bytes), '\0');
+  {
+    std::ifstream file(path, std::ios::binary);
+    file.read(content.data(), static_cast<std::streamsize>(content.size()));
+  }
+  const double check = TimeUtf8Check(content, repeats);
+
   std::printf("entries %d\n", count);
+  std::printf("encoding %s\n", EncodingName(encoding));
   std::printf("file_bytes %.0f\n", bytes);
   std::printf("read_ms %.3f\n", bestRead * 1e3);
   std::printf("read_ns_per_entry %.1f\n", bestRead * 1e9 / count);
@@ -123,6 +169,7 @@ void MeasureFile(const std::string& path, int repeats) {
   std::printf("pick_middle_us %.3f\n", pickMiddle * 1e6);
   std::printf("pick_last_us %.3f\n", pickLast * 1e6);
   std::printf("free_us %.3f\n", bestFree * 1e6);
+  std::printf("utf8_check_ms %.3f\n", check * 1e3);
 }
 
 void ReloadLoop(const std::string& path, int reloads, int every, std::uint64_t maxLines) {
@@ -143,7 +190,7 @@ void ReloadLoop(const std::string& path, int reloads, int every, std::uint64_t m
     // Into the same list, as the program does when its file is reloaded.
     ReadTitleList(*file, titles);
     const std::int32_t index = DrawIndex(ClockSeed(clock.Now()), titles.TitleCount());
-    if (titles.At(index).titre.empty()) {
+    if (titles.TitleText(index).empty()) {
       throw std::runtime_error("picked an empty title");
     }
     if (i % every == 0 || i == 1) {

@@ -1,13 +1,19 @@
 #include "titles/data_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "titles/utf8_check.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zapotine {
 
@@ -19,6 +25,8 @@ constexpr std::size_t kReadSize = std::size_t{1} << 20;
 // The first buffer for a file of unknown size, doubled as often as needed.
 constexpr std::size_t kUnknownSizeBuffer = std::size_t{64} << 10;
 constexpr std::size_t kPage = 4096;
+// Room for the titles' starts is made for a line of this many bytes on average, at first.
+constexpr std::uint64_t kShortLine = 16;
 
 constexpr char16_t kCr = u'\r';
 constexpr char16_t kLf = u'\n';
@@ -39,10 +47,27 @@ struct ByteUnits {
   static bool Is(const char* at, char16_t character) {
     return static_cast<unsigned char>(*at) == character;
   }
-  static const char* Find(const char* from, const char* to, char16_t character) {
-    const void* found =
-        std::memchr(from, static_cast<int>(character), static_cast<std::size_t>(to - from));
-    return found != nullptr ? static_cast<const char*>(found) : to;
+  // The first CR or Ctrl-Z from `from` on, or `to`. Lines are short: sixteen bytes at a time and
+  // inline, where a call to memchr for each line would cost more than the search.
+  static const char* FindCrOrCtrlZ(const char* from, const char* to) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i ctrlZ = _mm_set1_epi8('\x1A');
+    for (; to - from >= 16; from += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      const int found =
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, ctrlZ)));
+      if (found != 0) {
+        return from + std::countr_zero(static_cast<unsigned>(found));
+      }
+    }
+#endif
+    for (; from != to; ++from) {
+      if (*from == '\r' || *from == '\x1A') {
+        return from;
+      }
+    }
+    return to;
   }
 };
 
@@ -57,15 +82,40 @@ struct Utf16Units {
   }
   static bool Is(const char* at, char16_t character) { return At(at) == character; }
   // Requires a whole number of units from `from` to `to`.
-  static const char* Find(const char* from, const char* to, char16_t character) {
+  static const char* FindCrOrCtrlZ(const char* from, const char* to) {
     for (; from != to; from += kSize) {
-      if (At(from) == character) {
+      const char16_t unit = At(from);
+      if (unit == kCr || unit == kCtrlZ) {
         return from;
       }
     }
     return to;
   }
 };
+
+#if defined(__SSE2__)
+constexpr std::size_t kChunk = 64;
+
+struct ChunkMasks {
+  std::uint64_t cr = 0;
+  std::uint64_t ctrlZ = 0;
+};
+
+// Where the CRs and the Ctrl-Zs are among the 64 bytes at `chunk`, a bit for each byte.
+ChunkMasks MasksOf(const char* chunk) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i ctrlZ = _mm_set1_epi8('\x1A');
+  ChunkMasks masks;
+  for (std::size_t i = 0; i < kChunk / 16; ++i) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * i));
+    const auto crBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+    const auto ctrlZBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ctrlZ)));
+    masks.cr |= std::uint64_t{crBits} << (16 * i);
+    masks.ctrlZ |= std::uint64_t{ctrlZBits} << (16 * i);
+  }
+  return masks;
+}
+#endif
 
 // Bytes to ask for to hold `size` bytes: large buffers in whole huge pages (see AllocateBlock).
 std::size_t BufferSizeFor(std::uint64_t size) {
@@ -89,6 +139,7 @@ class Reader {
     // One byte more than the file holds, so that the read that finds the end needs no new buffer.
     const std::uint64_t size = file_.SizeHint();
     Reserve(size == 0 ? kUnknownSizeBuffer : size + 1);
+    starts_.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size / kShortLine, SIZE_MAX)));
     while (!ctrlZ_) {
       if (filled_ == capacity_) {
         Reserve(std::uint64_t{capacity_} * 2);
@@ -135,7 +186,7 @@ class Reader {
 
   // Looks at the bytes read since the last call; `atEnd` when no more will come.
   void TakeNewBytes(bool atEnd) {
-    if (cutAt_) {
+    if (cutAt_ || ctrlZ_) {
       return;
     }
     if (!mark_) {
@@ -143,7 +194,7 @@ class Reader {
       if (!mark_) {
         return;
       }
-      searched_ = checked_ = scanned_ = mark_->length;
+      scanned_ = mark_->length;
       // The first title exists even when no data follows: an empty file holds one empty title.
       AddTitle(mark_->length);
     }
@@ -159,24 +210,15 @@ class Reader {
 
   template <class Units>
   void TakeUnits() {
-    const char* const bytes = Bytes();
-    if (!ctrlZ_) {
-      const std::size_t wholeUnits =
-          searched_ + (filled_ - searched_) / Units::kSize * Units::kSize;
-      const char* const ctrlZ = Units::Find(bytes + searched_, bytes + wholeUnits, kCtrlZ);
-      searched_ = static_cast<std::size_t>(ctrlZ - bytes);
-      if (searched_ != wholeUnits) {
-        ctrlZ_ = searched_;
-      }
-    }
+    const std::size_t scannedBefore = scanned_;
+    Scan<Units>(scanned_ + (filled_ - scanned_) / Units::kSize * Units::kSize);
     if (mark_->length == 0) {
-      utf8_.Add({bytes + checked_, searched_ - checked_});
-      checked_ = searched_;
+      // Up to the Ctrl-Z, where the data ends, once the scan found it.
+      utf8_.Add({Bytes() + scannedBefore, scanned_ - scannedBefore});
     }
-    Scan<Units>(searched_);
   }
 
-  // Finds the titles' starts up to `end`, a whole number of units.
+  // Finds the titles' starts and the Ctrl-Z up to `end`, a whole number of units.
   template <class Units>
   void Scan(std::size_t end) {
     const char* const bytes = Bytes();
@@ -190,11 +232,28 @@ class Reader {
         }
       }
       if (!titleOpen_) {
+        if (Units::Is(bytes + position, kCtrlZ)) {
+          ctrlZ_ = position;
+          break;
+        }
         AddTitle(position);
       }
-      const char* const cr = Units::Find(bytes + position, bytes + end, kCr);
-      position = static_cast<std::size_t>(cr - bytes);
+#if defined(__SSE2__)
+      if constexpr (std::is_same_v<Units, ByteUnits>) {
+        position = ScanChunks(position, end);
+      }
+#endif
+      const char* const found = Units::FindCrOrCtrlZ(bytes + position, bytes + end);
+      position = static_cast<std::size_t>(found - bytes);
       if (position == end) {
+        break;
+      }
+      if (Units::Is(found, kCtrlZ)) {
+        // A title the chunks began right at the Ctrl-Z is none: the data ended before it.
+        if (starts_.Count() > 1 && starts_.Last() == position) {
+          starts_.RemoveLast();
+        }
+        ctrlZ_ = position;
         break;
       }
       position += Units::kSize;
@@ -203,6 +262,45 @@ class Reader {
     }
     scanned_ = position;
   }
+
+#if defined(__SSE2__)
+  // With a title open, the lines of whole chunks of 64 bytes holding no Ctrl-Z: their CRs come
+  // from one bit mask a chunk, and their starts are written four at a time without a branch for
+  // each, which matters for a few million short lines. Returns where the chunks scanned end; the
+  // titles there are open.
+  std::size_t ScanChunks(std::size_t position, std::size_t end) {
+    const char* const bytes = Bytes();
+    // The byte after a CR and the one after its LF are looked at, and both must lie before `end`.
+    while (end - position >= kChunk + 2) {
+      const ChunkMasks masks = MasksOf(bytes + position);
+      if (masks.ctrlZ != 0) {
+        break;
+      }
+      std::uint64_t crs = masks.cr;
+      const auto count = static_cast<std::size_t>(std::popcount(crs));
+      if (maxTitles_ - starts_.Count() < count) {
+        break;  // the line by line way stops at the exact title
+      }
+      std::size_t* const room = count <= 4 ? starts_.Room(4) : nullptr;
+      if (room != nullptr) {
+        // Past the last CR, countr_zero gives 64: harmless starts that are not counted.
+        for (std::size_t i = 0; i < 4; ++i) {
+          const std::size_t cr = position + static_cast<std::size_t>(std::countr_zero(crs));
+          room[i] = cr + 1 + (bytes[cr + 1] == '\n' ? 1 : 0);
+          crs &= crs - 1;
+        }
+        starts_.Commit(count);
+      } else {
+        for (; crs != 0; crs &= crs - 1) {
+          const std::size_t cr = position + static_cast<std::size_t>(std::countr_zero(crs));
+          AddTitle(cr + 1 + (bytes[cr + 1] == '\n' ? 1 : 0));
+        }
+      }
+      position += kChunk;
+    }
+    return position;
+  }
+#endif
 
   // The end of the data: the last bytes, and an odd last byte of UTF-16 data, a character of its
   // own that opens a title if none is open.
@@ -247,17 +345,14 @@ class Reader {
   std::size_t filled_ = 0;
 
   std::optional<ByteOrderMark> mark_;
-  // Where the search for a Ctrl-Z goes on, and where it found one.
-  std::size_t searched_ = 0;
-  std::optional<std::size_t> ctrlZ_;
-  // What the UTF-8 check has seen, when there is no mark.
+  // The UTF-8 check of the data scanned, when there is no mark.
   Utf8Check utf8_;
-  std::size_t checked_ = 0;
 
   TitleStarts starts_;
   std::size_t scanned_ = 0;
-  bool lineEndPending_ = false;  // a CR was the last unit scanned: an LF may follow
-  bool titleOpen_ = false;       // the last title's start is in starts_
+  std::optional<std::size_t> ctrlZ_;  // where the data end, once a Ctrl-Z was found
+  bool lineEndPending_ = false;       // a CR was the last unit scanned: an LF may follow
+  bool titleOpen_ = false;            // the last title's start is in starts_
   // Where the first title that could not be kept starts: the kept data ends there.
   std::optional<std::size_t> cutAt_;
 };

@@ -1,6 +1,7 @@
 #include "titles/title_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <utility>
@@ -29,14 +30,23 @@ TitleStarts& TitleStarts::operator=(TitleStarts&& other) noexcept {
 }
 
 void TitleStarts::Grow() {
-  if (capacity_ >= kBlockEntries) {
-    // Reserving first: a failure then leaves the blocks as they were.
-    blocks_.reserve(blocks_.size() + 1);
-    blocks_.push_back(AllocateBlock(kBlockEntries * sizeof(std::size_t)));
-    capacity_ += kBlockEntries;
+  if (capacity_ < kBlockEntries) {
+    GrowFirstBlock(capacity_ == 0 ? kFirstEntries : capacity_ * 2);
     return;
   }
-  const std::size_t entries = capacity_ == 0 ? kFirstEntries : capacity_ * 2;
+  // Reserving first: a failure then leaves the blocks as they were.
+  blocks_.reserve(blocks_.size() + 1);
+  blocks_.push_back(AllocateBlock(kBlockEntries * sizeof(std::size_t)));
+  capacity_ += kBlockEntries;
+}
+
+void TitleStarts::Reserve(std::size_t count) {
+  if (capacity_ < kBlockEntries && count > capacity_) {
+    GrowFirstBlock(std::min(std::bit_ceil(count), kBlockEntries));
+  }
+}
+
+void TitleStarts::GrowFirstBlock(std::size_t entries) {
   MemoryBlock block = AllocateBlock(entries * sizeof(std::size_t));
   if (count_ != 0) {
     std::memcpy(block.get(), blocks_.front().get(), count_ * sizeof(std::size_t));

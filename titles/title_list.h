@@ -31,6 +31,8 @@ class TitleStarts {
   std::size_t operator[](std::size_t index) const {
     return Block(index >> kBlockShift)[index & (kBlockEntries - 1)];
   }
+  std::size_t Last() const { return (*this)[count_ - 1]; }
+
   // Throws std::bad_alloc, leaving the offsets appended so far as they were.
   void Append(std::size_t start) {
     if (count_ == capacity_) {
@@ -39,6 +41,21 @@ class TitleStarts {
     Block(count_ >> kBlockShift)[count_ & (kBlockEntries - 1)] = start;
     ++count_;
   }
+  void RemoveLast() { --count_; }
+
+  // Room for `count` offsets after the last one, in its block; nothing when the block has less.
+  // The reader writes several there at once, then counts those it keeps with Commit.
+  std::size_t* Room(std::size_t count) {
+    // Every block but the last is full: all the room there is lies in the last one.
+    if (capacity_ - count_ < count) {
+      return nullptr;
+    }
+    return Block(count_ >> kBlockShift) + (count_ & (kBlockEntries - 1));
+  }
+  void Commit(std::size_t count) { count_ += count; }
+
+  // Room for about `count` offsets at once, where growing a block at a time would copy them.
+  void Reserve(std::size_t count);
 
  private:
   static constexpr std::size_t kBlockShift = 18;
@@ -48,6 +65,7 @@ class TitleStarts {
     return reinterpret_cast<std::size_t*>(blocks_[block].get());
   }
   void Grow();
+  void GrowFirstBlock(std::size_t entries);
 
   // The first block grows from small, for the usual list of a few hundred titles, to
   // kBlockEntries; every later one is allocated whole.

@@ -100,7 +100,7 @@ unsigned MustContinue(unsigned char twoBack, unsigned char threeBack) {
 
 bool HasVectors() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("ssse3");
+  return __builtin_cpu_supports("avx2");
 }
 
 struct VectorResult {
@@ -108,59 +108,75 @@ struct VectorResult {
   bool nonAscii = false;
 };
 
-// Sixteen bytes at a time; `last` holds the stream's last three bytes before `bytes` and gets the
-// last three of `bytes`.
-__attribute__((target("ssse3"))) VectorResult AddBlocks(const unsigned char* bytes,
-                                                        std::size_t blocks,
-                                                        unsigned char (&last)[3]) {
-  const __m128i firstHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstHigh.data()));
-  const __m128i firstLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstLow.data()));
-  const __m128i secondHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSecondHigh.data()));
-  const __m128i lowHalf = _mm_set1_epi8(0x0F);
-  // Bytes above these, in the last three places of a block, begin a sequence the block cuts.
-  const __m128i unfinishedAbove =
-      _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
-                    static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+constexpr std::size_t kBlock = 32;
 
-  __m128i previous =
-      _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<char>(last[2]),
-                    static_cast<char>(last[1]), static_cast<char>(last[0]));
-  __m128i faults = _mm_setzero_si128();
-  __m128i highBits = _mm_setzero_si128();
+// A table in both 128-bit halves of a register.
+__attribute__((target("avx2"))) inline __m256i LoadTwice(const Table& table) {
+  const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data()));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(half), half, 1);
+}
+
+// Thirty-two bytes at a time; `last` holds the stream's last three bytes before `bytes` and gets
+// the last three of `bytes`. Each 128-bit half of a register looks its bytes up in the same tables.
+__attribute__((target("avx2"))) VectorResult AddBlocks(const unsigned char* bytes,
+                                                       std::size_t blocks,
+                                                       unsigned char (&last)[3]) {
+  const __m256i firstHigh = LoadTwice(kFirstHigh);
+  const __m256i firstLow = LoadTwice(kFirstLow);
+  const __m256i secondHigh = LoadTwice(kSecondHigh);
+  const __m256i lowHalf = _mm256_set1_epi8(0x0F);
+  const __m256i thirdByteBelow = _mm256_set1_epi8(0xE0 - 0x80);
+  const __m256i fourthByteBelow = _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80));
+  const __m256i topBit = _mm256_set1_epi8(static_cast<char>(0x80));
+  // Bytes above these, in the last three places of a block, begin a sequence the block cuts.
+  const __m256i unfinishedAbove =
+      _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
+                       static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+
+  __m256i previous = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                      0, 0, 0, 0, 0, 0, 0, 0, static_cast<char>(last[2]),
+                                      static_cast<char>(last[1]), static_cast<char>(last[0]));
+  __m256i faults = _mm256_setzero_si256();
+  __m256i highBits = _mm256_setzero_si256();
   for (std::size_t block = 0; block < blocks; ++block) {
-    const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + block * 16));
-    highBits = _mm_or_si128(highBits, input);
-    if (_mm_movemask_epi8(input) == 0) {
+    const __m256i input =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + block * kBlock));
+    highBits = _mm256_or_si256(highBits, input);
+    if (_mm256_movemask_epi8(input) == 0) {
       // All ASCII: the only possible fault is a sequence the block before left unfinished.
-      faults = _mm_or_si128(faults, _mm_subs_epu8(previous, unfinishedAbove));
+      faults = _mm256_or_si256(faults, _mm256_subs_epu8(previous, unfinishedAbove));
       previous = input;
       continue;
     }
-    const __m128i oneBack = _mm_alignr_epi8(input, previous, 15);
-    const __m128i byFirstHigh =
-        _mm_shuffle_epi8(firstHigh, _mm_and_si128(_mm_srli_epi16(oneBack, 4), lowHalf));
-    const __m128i byFirstLow = _mm_shuffle_epi8(firstLow, _mm_and_si128(oneBack, lowHalf));
-    const __m128i bySecondHigh =
-        _mm_shuffle_epi8(secondHigh, _mm_and_si128(_mm_srli_epi16(input, 4), lowHalf));
-    const __m128i pairFaults = _mm_and_si128(_mm_and_si128(byFirstHigh, byFirstLow), bySecondHigh);
+    // The 32 bytes before each byte's place, from the end of `previous` on.
+    const __m256i shifted = _mm256_permute2x128_si256(previous, input, 0x21);
+    const __m256i oneBack = _mm256_alignr_epi8(input, shifted, 15);
+    const __m256i twoBack = _mm256_alignr_epi8(input, shifted, 14);
+    const __m256i threeBack = _mm256_alignr_epi8(input, shifted, 13);
+    const __m256i byFirstHigh =
+        _mm256_shuffle_epi8(firstHigh, _mm256_and_si256(_mm256_srli_epi16(oneBack, 4), lowHalf));
+    const __m256i byFirstLow = _mm256_shuffle_epi8(firstLow, _mm256_and_si256(oneBack, lowHalf));
+    const __m256i bySecondHigh =
+        _mm256_shuffle_epi8(secondHigh, _mm256_and_si256(_mm256_srli_epi16(input, 4), lowHalf));
+    const __m256i pairFaults =
+        _mm256_and_si256(_mm256_and_si256(byFirstHigh, byFirstLow), bySecondHigh);
     // Saturating subtraction leaves the top bit set only from E0 (two back) or F0 (three back).
-    const __m128i thirdByte =
-        _mm_subs_epu8(_mm_alignr_epi8(input, previous, 14), _mm_set1_epi8(0xE0 - 0x80));
-    const __m128i fourthByte = _mm_subs_epu8(_mm_alignr_epi8(input, previous, 13),
-                                             _mm_set1_epi8(static_cast<char>(0xF0 - 0x80)));
-    const __m128i mustContinue =
-        _mm_and_si128(_mm_or_si128(thirdByte, fourthByte), _mm_set1_epi8(static_cast<char>(0x80)));
-    faults = _mm_or_si128(faults, _mm_xor_si128(pairFaults, mustContinue));
+    const __m256i mustContinue =
+        _mm256_and_si256(_mm256_or_si256(_mm256_subs_epu8(twoBack, thirdByteBelow),
+                                         _mm256_subs_epu8(threeBack, fourthByteBelow)),
+                         topBit);
+    faults = _mm256_or_si256(faults, _mm256_xor_si256(pairFaults, mustContinue));
     previous = input;
   }
-  alignas(16) unsigned char tail[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(tail), previous);
-  last[0] = tail[15];
-  last[1] = tail[14];
-  last[2] = tail[13];
+  alignas(32) unsigned char tail[kBlock];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(tail), previous);
+  last[0] = tail[kBlock - 1];
+  last[1] = tail[kBlock - 2];
+  last[2] = tail[kBlock - 3];
   VectorResult result;
-  result.faults = _mm_movemask_epi8(_mm_cmpeq_epi8(faults, _mm_setzero_si128())) != 0xFFFF;
-  result.nonAscii = _mm_movemask_epi8(highBits) != 0;
+  result.faults = _mm256_testz_si256(faults, faults) == 0;
+  result.nonAscii = _mm256_movemask_epi8(highBits) != 0;
   return result;
 }
 
@@ -184,13 +200,13 @@ void Utf8Check::Add(std::string_view bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t count = bytes.size();
 #if defined(ZAPOTINE_UTF8_VECTORS)
-  if (vectors_ && count >= 16) {
-    const std::size_t blocks = count / 16;
+  if (vectors_ && count >= kBlock) {
+    const std::size_t blocks = count / kBlock;
     const VectorResult result = AddBlocks(data, blocks, last_);
     faults_ |= result.faults;
     nonAscii_ = nonAscii_ || result.nonAscii;
-    data += blocks * 16;
-    count -= blocks * 16;
+    data += blocks * kBlock;
+    count -= blocks * kBlock;
   }
 #endif
   AddByteByByte(data, count);

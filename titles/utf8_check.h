@@ -10,9 +10,9 @@ namespace zapotine {
 // above U+10FFFF). A sequence may be split anywhere between two pieces: the check carries it over.
 //
 // A data file without a byte order mark is checked while it is read, so the check must not slow the
-// reading down: where the processor offers it, sixteen bytes are checked at once (the lookup method
-// of Keiser and Lemire, "Validating UTF-8 in less than one instruction per byte", 2021); everywhere
-// else byte by byte with the same tables, so both ways agree on every input.
+// reading down: where the processor offers it (AVX2), 32 bytes are checked at once (the lookup
+// method of Keiser and Lemire, "Validating UTF-8 in less than one instruction per byte", 2021);
+// everywhere else byte by byte with the same tables, so both ways agree on every input.
 class Utf8Check {
  public:
   enum class Method { kFastest, kByteByByte };
