@@ -91,11 +91,10 @@ const std::vector<ContentCase> kContentCases = {
     {"a UTF-16LE file: CR ends, the NUL after it is no LF",
      "A\0\r\0\n\0B\0"s,
      {"A\0"s, "\0\n\0B\0"s}},
-    {"a UTF-8 byte order mark is part of the first title",
+    {"a UTF-8 byte order mark is no part of the first title",
      "\xEF\xBB\xBF"
      "Am\xC3\xA9lie\r\n",
-     {"\xEF\xBB\xBF"
-      "Am\xC3\xA9lie"}},
+     {"Am\xC3\xA9lie"}},
     {"Unix line ends: one title", "Alien\nBrazil\n", {"Alien\nBrazil\n"}},
     {"a single line of 10 MB", kTenMegabytes, {kTenMegabytes}},
     {"a single line of 10 MB with its line end", kTenMegabytes + "\r\n", {kTenMegabytes}},
@@ -299,7 +298,7 @@ bool SanitizedBuild() {
 #endif
 }
 
-// The 1 GB file needs about 3 GB of memory and several seconds: too much beside AddressSanitizer.
+// The 1 GB file needs a gigabyte of memory and several seconds: too much beside AddressSanitizer.
 // ZAPOTINE_LARGE_FILE_TESTS=1 runs it anyway, =0 skips it anywhere.
 bool LargeFileTestsWanted() {
   if (const char* wanted = std::getenv("ZAPOTINE_LARGE_FILE_TESTS")) {
@@ -331,11 +330,11 @@ TEST_CASE("a 1 GB file of zeros is one title of 1 GB") {
   } catch (const InOutError& error) {
     // Out of memory is a defined outcome too (a 32-bit process): the message says so.
     MESSAGE("the 1 GB title did not fit in memory: ", error.what());
-    CHECK(std::string_view(error.what()).starts_with("M\xE9moire insuffisante"));
+    CHECK(std::string_view(error.what()).starts_with("Mémoire insuffisante"));
     return;
   }
   REQUIRE(titles.TitleCount() == 1);
-  const std::string_view title = titles.FirstTitle()->titre;
+  const std::string_view title = titles.TitleBytes(0);
   REQUIRE(title.size() == kSize);
   CHECK(title.find_first_not_of('\0') == std::string_view::npos);
 }

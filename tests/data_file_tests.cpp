@@ -1,5 +1,7 @@
 #include <doctest/doctest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,13 +58,17 @@ TEST_CASE("data file line rules, whatever the size of each read") {
   for (const LineCase& c : kLineCases) {
     for (const std::size_t slice :
          {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
-      CAPTURE(c.name);
-      CAPTURE(slice);
-      MemoryDataFile file(c.bytes, slice);
-      TitleList titles;
-      ReadTitleList(file, titles);
-      CHECK(TitlesOf(titles) == c.titles);
-      CHECK(titles.TitleCount() == static_cast<std::int32_t>(c.titles.size()));
+      for (const bool hint : {true, false}) {
+        CAPTURE(c.name);
+        CAPTURE(slice);
+        CAPTURE(hint);
+        MemoryDataFile file(c.bytes, slice);
+        file.hintsSize = hint;
+        TitleList titles;
+        ReadTitleList(file, titles);
+        CHECK(TitlesOf(titles) == c.titles);
+        CHECK(titles.TitleCount() == static_cast<std::int32_t>(c.titles.size()));
+      }
     }
   }
 }
@@ -128,6 +134,81 @@ TEST_CASE("running out of memory is a read error, with the titles read so far ke
   };
   ExhaustingFile file;
   TitleList titles;
-  CHECK_THROWS_AS(ReadTitleList(file, titles), InOutError);
+  try {
+    ReadTitleList(file, titles);
+    FAIL("no error");
+  } catch (const InOutError& error) {
+    CHECK(std::string(error.what()) == "Mémoire insuffisante pour lire tout le fichier de données");
+  }
   CHECK(TitlesOf(titles) == std::vector<std::string>{"Metropolis", "Nosferatu"});
+}
+
+TEST_CASE("a file larger or smaller than its size said reads whole") {
+  // A size told when the file opened may be wrong by the time it is read: another program wrote
+  // to it, or cut it.
+  class ResizedFile final : public DataFile {
+   public:
+    ResizedFile(std::string content, std::uint64_t toldSize)
+        : content_(std::move(content)), toldSize_(toldSize) {}
+    std::uint64_t SizeHint() override { return toldSize_; }
+    std::size_t Read(std::span<char> buffer) override {
+      const std::size_t count = std::min(buffer.size(), content_.size() - served_);
+      std::memcpy(buffer.data(), content_.data() + served_, count);
+      served_ += count;
+      return count;
+    }
+
+   private:
+    std::string content_;
+    std::uint64_t toldSize_;
+    std::size_t served_ = 0;
+  };
+  std::string content;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 100'000; ++i) {
+    expected.push_back("title " + std::to_string(i));
+    content += expected.back() + "\r\n";
+  }
+  for (const std::uint64_t told :
+       {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{5000}, std::uint64_t{content.size() - 1},
+        std::uint64_t{content.size()}, std::uint64_t{content.size()} * 3}) {
+    CAPTURE(told);
+    ResizedFile file(content, told);
+    TitleList titles;
+    ReadTitleList(file, titles);
+    CHECK(TitlesOf(titles) == expected);
+  }
+}
+
+TEST_CASE("more lines than a list may count is a read error that keeps the first ones") {
+  for (const std::size_t slice : {std::size_t{1}, std::size_t{1} << 20}) {
+    CAPTURE(slice);
+    MemoryDataFile file("un\r\ndeux\r\ntrois\r\nquatre", slice);
+    TitleList titles;
+    try {
+      ReadTitleList(file, titles, 3);
+      FAIL("no error");
+    } catch (const InOutError& error) {
+      CHECK(std::string(error.what()) == "Trop de lignes dans le fichier de données");
+    }
+    CHECK(TitlesOf(titles) == std::vector<std::string>{"un", "deux", "trois"});
+  }
+  // As many lines as allowed is no error, even with a line end at the very end.
+  MemoryDataFile exact("un\r\ndeux\r\ntrois\r\n");
+  TitleList titles;
+  ReadTitleList(exact, titles, 3);
+  CHECK(titles.TitleCount() == 3);
+}
+
+TEST_CASE("more lines than a list may count, found in long runs of short lines") {
+  // Thousands of lines read at once: the limit falls inside what is scanned in one go.
+  std::string content;
+  for (int i = 0; i < 5000; ++i) {
+    content += "a\r";
+  }
+  MemoryDataFile file(content);
+  TitleList titles;
+  CHECK_THROWS_AS(ReadTitleList(file, titles, 1234), InOutError);
+  CHECK(titles.TitleCount() == 1234);
+  CHECK(titles.TitleBytes(1233) == "a");
 }

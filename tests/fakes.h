@@ -13,6 +13,7 @@
 #include "titles/loading.h"
 #include "titles/pick.h"
 #include "titles/reveal.h"
+#include "titles/stdio_data_files.h"
 
 namespace zapotine::testing {
 
@@ -24,11 +25,11 @@ class MemoryDataFile final : public DataFile {
                           std::optional<std::size_t> failAfter = std::nullopt)
       : content_(std::move(content)), sliceSize_(sliceSize), failAfter_(failAfter) {}
 
+  std::uint64_t SizeHint() override { return hintsSize ? content_.size() : 0; }
+
   std::size_t Read(std::span<char> buffer) override {
     if (failAfter_ && served_ >= *failAfter_) {
-      throw InOutError(
-          "Erreur d'entr\xE9"
-          "e/sortie");
+      throw InOutError("Erreur d'entrée/sortie");
     }
     std::size_t count = std::min({buffer.size(), sliceSize_, content_.size() - served_});
     if (failAfter_) {
@@ -41,6 +42,9 @@ class MemoryDataFile final : public DataFile {
 
   std::size_t served() const { return served_; }
 
+  // Whether the file tells its size before it is read, as files on disk do.
+  bool hintsSize = true;
+
  private:
   std::string content_;
   std::size_t sliceSize_;
@@ -48,10 +52,11 @@ class MemoryDataFile final : public DataFile {
   std::size_t served_ = 0;
 };
 
+// Each title's bytes as the file holds them.
 inline std::vector<std::string> TitlesOf(const TitleList& titles) {
   std::vector<std::string> result;
-  for (const pointeur* p = titles.FirstTitle(); p != nullptr; p = p->suivant) {
-    result.emplace_back(p->titre);
+  for (std::int32_t i = 0; i < titles.TitleCount(); ++i) {
+    result.emplace_back(titles.TitleBytes(i));
   }
   return result;
 }
@@ -69,7 +74,7 @@ class FixedClock final : public UtcClock {
   TimeOfDay Now() override { return time; }
 };
 
-// Records every request the reveal makes of the window, one line each.
+// Records every request the reveal makes of the window, one line each, texts in UTF-8.
 class RecordingView final : public RevealView {
  public:
   std::vector<std::string> requests;
@@ -77,8 +82,8 @@ class RecordingView final : public RevealView {
   Colour labelColour = clRed;
   bool ticking = false;
 
-  void SetLabelText(std::string_view text) override {
-    labelText = text;
+  void SetLabelText(std::u16string_view text) override {
+    labelText = Utf8FromFileName(FileName(text));
     requests.push_back("text '" + labelText + "'");
   }
   void SetLabelColour(Colour colour) override {

@@ -28,12 +28,12 @@ TEST_CASE_FIXTURE(RevealFixture, "a title of n characters takes n + 1 ticks") {
   const TitleList titles = ListOf("Up");
   reveal.StartReveal(titles);
   CHECK(Take() == Requests{"red", "text ''", "ticking"});
-  CHECK(reveal.PendingText() == "Up");
-  CHECK(reveal.ShownText() == "");
+  CHECK(reveal.PendingText() == u"Up");
+  CHECK(reveal.ShownText() == u"");
 
   reveal.RevealTick();
   CHECK(Take() == Requests{"typing", "text 'U'"});
-  CHECK(reveal.PendingText() == "p");
+  CHECK(reveal.PendingText() == u"p");
   reveal.RevealTick();
   CHECK(Take() == Requests{"typing", "text 'Up'"});
   reveal.RevealTick();
@@ -79,7 +79,7 @@ TEST_CASE_FIXTURE(RevealFixture, "a restart mid-reveal clears the label and type
   clock.time = {6, 0, 0, 0};  // seed' = 2957767425, index 1 of 2
   reveal.StartReveal(titles);
   CHECK(Take() == Requests{"red", "text ''", "ticking"});
-  CHECK(reveal.PendingText() == "Brazil");
+  CHECK(reveal.PendingText() == u"Brazil");
   reveal.RevealTick();
   CHECK(Take() == Requests{"typing", "text 'B'"});
 }
@@ -92,9 +92,9 @@ TEST_CASE_FIXTURE(RevealFixture, "picks made within the same millisecond choose 
   const TitleList titles = ListOf(content);
   clock.time = {12, 34, 56, 789};
   reveal.PickTitle(titles);
-  CHECK(reveal.PendingText() == "title 488");
+  CHECK(reveal.PendingText() == u"title 488");
   reveal.PickTitle(titles);
-  CHECK(reveal.PendingText() == "title 488");
+  CHECK(reveal.PendingText() == u"title 488");
 }
 
 TEST_CASE_FIXTURE(RevealFixture, "a one-title list always gives that title") {
@@ -103,7 +103,7 @@ TEST_CASE_FIXTURE(RevealFixture, "a one-title list always gives that title") {
        {TimeOfDay{0, 0, 0, 0}, TimeOfDay{23, 59, 59, 999}, TimeOfDay{11, 11, 11, 111}}) {
     clock.time = time;
     reveal.PickTitle(titles);
-    CHECK(reveal.PendingText() == "Seul");
+    CHECK(reveal.PendingText() == u"Seul");
   }
 }
 

@@ -30,7 +30,7 @@ void Reveal::PickTitle(const TitleList& titles) {
     return;
   }
   const std::int32_t index = DrawIndex(ClockSeed(clock_.Now()), titles.TitleCount());
-  title_.assign(titles.At(index).titre);
+  title_ = titles.TitleText(index);
 }
 
 }  // namespace zapotine

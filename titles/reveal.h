@@ -1,4 +1,4 @@
-// Typing a chosen title out, one character per timer tick.
+// Typing a chosen title out, one UTF-16 unit per timer tick.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +15,7 @@ namespace zapotine {
 class RevealView {
  public:
   virtual ~RevealView() = default;
-  virtual void SetLabelText(std::string_view text) = 0;  // Windows-1252
+  virtual void SetLabelText(std::u16string_view text) = 0;
   virtual void SetLabelColour(Colour colour) = 0;
   // Ticks as fast as the system's timer allows, until stopped.
   virtual void StartTicking() = 0;
@@ -25,7 +25,7 @@ class RevealView {
 };
 
 // The reveal's state: the chosen title, split into the part already shown and the part pending.
-// Every tick moves one character from the pending part to the shown part; the tick that finds
+// Every tick moves one UTF-16 unit from the pending part to the shown part; the tick that finds
 // nothing pending closes the reveal: closing sound, navy text, no more ticks.
 class Reveal {
  public:
@@ -39,13 +39,13 @@ class Reveal {
   // nothing pending.
   void PickTitle(const TitleList& titles);
 
-  std::string_view ShownText() const { return std::string_view(title_).substr(0, shown_); }
-  std::string_view PendingText() const { return std::string_view(title_).substr(shown_); }
+  std::u16string_view ShownText() const { return std::u16string_view(title_).substr(0, shown_); }
+  std::u16string_view PendingText() const { return std::u16string_view(title_).substr(shown_); }
 
  private:
   RevealView& view_;
   UtcClock& clock_;
-  std::string title_;
+  std::u16string title_;
   std::size_t shown_ = 0;
 };
 

@@ -24,12 +24,12 @@ std::wstring ProgramTitle() {
 }
 
 void ReportError(HWND owner, const std::exception& error) {
-  win::ShowErrorBox(owner, ProgramTitle(), win::WideFrom1252(WithFullStop(error.what())));
+  win::ShowErrorBox(owner, ProgramTitle(), win::WideFromUtf8(WithFullStop(error.what())));
 }
 
 void ReportStartupError(const std::exception& error) {
   win::ShowErrorBox(nullptr, L"Erreur de l'application",
-                    win::WideFrom1252(WithFullStop(error.what())));
+                    win::WideFromUtf8(WithFullStop(error.what())));
 }
 
 }  // namespace zapotine

@@ -15,7 +15,7 @@ std::string WithFullStop(std::string_view message);
 // The program file's name without its extension, the caption of error boxes.
 std::wstring ProgramTitle();
 
-// An error that ended an event: reported, and the program goes on. The message is Windows-1252.
+// An error that ended an event: reported, and the program goes on. The message is UTF-8.
 void ReportError(HWND owner, const std::exception& error);
 
 // An error that ended start-up: reported before the program ends.

@@ -94,8 +94,8 @@ void MainWindow::PlaceCentred(UINT dpi) {
   MoveTo({x, y, x + width, y + height});
 }
 
-void MainWindow::SetLabelText(std::string_view text) {
-  titleText_ = win::WideFrom1252(text);
+void MainWindow::SetLabelText(std::u16string_view text) {
+  titleText_ = win::WideFromUtf16(text);
   // The control's own text is what screen readers and automation read.
   SetWindowTextW(titleLabel_, titleText_.c_str());
   InvalidateRect(titleLabel_, nullptr, FALSE);

@@ -34,7 +34,7 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
 
  private:
   // RevealView
-  void SetLabelText(std::string_view text) override;
+  void SetLabelText(std::u16string_view text) override;
   void SetLabelColour(Colour colour) override;
   void StartTicking() override;
   void StopTicking() override;

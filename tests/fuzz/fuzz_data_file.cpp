@@ -1,9 +1,12 @@
-// Fuzzes the data file reader against a byte-by-byte model of the line rules.
+// Fuzzes the data file reader against a byte-by-byte model of the reading rules, in every encoding,
+// and the UTF-8 check's fast way against its byte-by-byte way.
 //
 // Input: one control byte, then what it asks for, then the file's content.
 //   control bits 0-2: how many slice-size bytes follow (each: a read of 1 to 256 bytes, in turn);
 //                     none means every read is served as large as the reader asks
 //   control bit 3:    reading fails once the next two bytes (little-endian) worth were served
+//   control bits 4-5: the size the file tells before it is read: none, the right one, half of
+//                     it, twice it
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,29 +18,16 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/data_file_model.h"
 #include "titles/data_file.h"
+#include "titles/text_encoding.h"
+#include "titles/utf8_check.h"
 
 namespace zapotine {
 namespace {
 
-// The line rules, one byte at a time, with nothing clever in the way.
-std::vector<std::string> ModelTitles(std::string_view data) {
-  data = data.substr(0, data.find('\x1A'));
-  std::vector<std::string> titles(1);
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    if (data[i] != '\r') {
-      titles.back().push_back(data[i]);
-      continue;
-    }
-    if (i + 1 < data.size() && data[i + 1] == '\n') {
-      ++i;
-    }
-    if (i + 1 < data.size()) {
-      titles.emplace_back();
-    }
-  }
-  return titles;
-}
+using testing::ModelList;
+using testing::ModelRead;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "fuzz_data_file: %s\n", what);
@@ -47,15 +37,21 @@ std::vector<std::string> ModelTitles(std::string_view data) {
 class SlicedFile final : public DataFile {
  public:
   SlicedFile(std::string_view content, std::vector<std::size_t> slices,
-             std::optional<std::size_t> failAfter)
-      : content_(content), slices_(std::move(slices)), failAfter_(failAfter) {}
+             std::optional<std::size_t> failAfter, std::uint64_t sizeHint)
+      : content_(content),
+        slices_(std::move(slices)),
+        failAfter_(failAfter),
+        sizeHint_(sizeHint),
+        bytesNeeded_(ModelRead(content).bytesNeeded) {}
+
+  std::uint64_t SizeHint() override { return sizeHint_; }
 
   std::size_t Read(std::span<char> buffer) override {
     if (buffer.empty()) {
       Fail("read into an empty buffer");
     }
-    if (servedCtrlZ_) {
-      Fail("read again after a Ctrl-Z was served");
+    if (bytesNeeded_ < content_.size() && served_ >= bytesNeeded_) {
+      Fail("read again after the Ctrl-Z that ends the data was served");
     }
     if (failAfter_ && served_ >= *failAfter_) {
       throw InOutError("lecture impossible");
@@ -68,7 +64,6 @@ class SlicedFile final : public DataFile {
       count = std::min(count, *failAfter_ - served_);
     }
     std::memcpy(buffer.data(), content_.data() + served_, count);
-    servedCtrlZ_ = std::memchr(content_.data() + served_, '\x1A', count) != nullptr;
     served_ += count;
     ++reads_;
     return count;
@@ -80,17 +75,41 @@ class SlicedFile final : public DataFile {
   std::string_view content_;
   std::vector<std::size_t> slices_;
   std::optional<std::size_t> failAfter_;
+  std::uint64_t sizeHint_;
+  std::size_t bytesNeeded_;
   std::size_t served_ = 0;
   std::size_t reads_ = 0;
-  bool servedCtrlZ_ = false;
 };
 
 std::vector<std::string> TitlesOf(const TitleList& titles) {
   std::vector<std::string> result;
-  for (const pointeur* p = titles.FirstTitle(); p != nullptr; p = p->suivant) {
-    result.emplace_back(p->titre);
+  for (std::int32_t i = 0; i < titles.TitleCount(); ++i) {
+    result.emplace_back(titles.TitleBytes(i));
   }
   return result;
+}
+
+// Both ways of the UTF-8 check must agree with each other and with the model, fed in the same
+// pieces.
+void CheckUtf8(std::string_view bytes, const std::vector<std::size_t>& slices) {
+  Utf8Check fast;
+  Utf8Check plain(Utf8Check::Method::kByteByByte);
+  std::size_t at = 0;
+  for (std::size_t i = 0; at < bytes.size(); ++i) {
+    const std::size_t piece = slices.empty() ? bytes.size() : slices[i % slices.size()] * 37;
+    fast.Add(bytes.substr(at, piece));
+    plain.Add(bytes.substr(at, piece));
+    at += std::min(piece, bytes.size() - at);
+  }
+  if (fast.EndsWell() != plain.EndsWell() || fast.NoFaultSoFar() != plain.NoFaultSoFar()) {
+    Fail("the two ways of the UTF-8 check differ");
+  }
+  if (fast.EndsWell() != testing::ModelIsUtf8(bytes)) {
+    Fail("the UTF-8 check differs from the model");
+  }
+  if (fast.EndsWell() && fast.SawNonAscii() != plain.SawNonAscii()) {
+    Fail("the two ways differ on bytes above 0x7F");
+  }
 }
 
 void Check(std::string_view input) {
@@ -109,8 +128,12 @@ void Check(std::string_view input) {
     slices.push_back(static_cast<unsigned char>(input.front()) + std::size_t{1});
     input.remove_prefix(1);
   }
+  const std::uint64_t sizes[] = {0, input.size(), input.size() / 2, input.size() * 2};
+  const std::uint64_t sizeHint = sizes[(control >> 4) & 0x03u];
 
-  SlicedFile file(input, std::move(slices), failAfter);
+  CheckUtf8(input, slices);
+
+  SlicedFile file(input, slices, failAfter, sizeHint);
   TitleList titles;
   bool failed = false;
   try {
@@ -122,16 +145,19 @@ void Check(std::string_view input) {
     Fail("InOutError without a read error");
   }
   // After a read error the list holds what the bytes served so far make: the same rules apply.
-  const std::vector<std::string> expected = ModelTitles(failed ? file.Served() : input);
-  const std::vector<std::string> actual = TitlesOf(titles);
-  if (actual != expected) {
+  const ModelList expected = ModelRead(failed ? file.Served() : input);
+  if (titles.Encoding() != expected.encoding) {
+    Fail("the encoding differs from the model");
+  }
+  if (TitlesOf(titles) != expected.titles) {
     Fail("titles differ from the model");
   }
-  if (titles.TitleCount() != static_cast<std::int32_t>(expected.size())) {
+  if (titles.TitleCount() != static_cast<std::int32_t>(expected.titles.size())) {
     Fail("TitleCount differs from the number of titles");
   }
-  if (titles.IsEmpty() || titles.At(titles.TitleCount() - 1).titre != expected.back()) {
-    Fail("At(last) is not the last title");
+  const std::int32_t last = titles.TitleCount() - 1;
+  if (titles.TitleText(last) != DecodeText(expected.titles.back(), expected.encoding)) {
+    Fail("the last title's text differs from its bytes decoded");
   }
 }
 

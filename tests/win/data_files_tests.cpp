@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../fakes.h"
+#include "ui/win/system.h"
 #include "ui/win/text.h"
 #include "ui/win/win32_data_files.h"
 
@@ -69,6 +70,36 @@ TEST_CASE("data files open through the Windows file API") {
     const auto file = files.Open(win::FileNameFromWide((deep / L"films.txt").wstring()));
     REQUIRE(file != nullptr);
     CHECK(ReadAll(*file) == std::vector<std::string>{"Playtime"});
+  }
+  SUBCASE("the file tells its size before it is read") {
+    const FileName name = folder.Write(L"size.txt", std::string(70'000, 'x'));
+    const auto file = files.Open(name);
+    REQUIRE(file != nullptr);
+    CHECK(file->SizeHint() == 70'000);
+  }
+  SUBCASE("a read error carries the system's message in UTF-8") {
+    const FileName name = folder.Write(L"locked.txt", "Alien\r\nBrazil\r\n");
+    // Another handle locks the whole file: reading it then fails.
+    const HANDLE locker =
+        CreateFileW((folder.path / L"locked.txt").c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    REQUIRE(locker != INVALID_HANDLE_VALUE);
+    OVERLAPPED whole{};
+    REQUIRE(LockFileEx(locker, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                       MAXDWORD, &whole));
+    const auto file = files.Open(name);
+    REQUIRE(file != nullptr);
+    TitleList titles;
+    try {
+      ReadTitleList(*file, titles);
+      FAIL("the locked file read");
+    } catch (const InOutError& error) {
+      const std::string expected = win::Utf8FromWide(win::SystemMessage(ERROR_LOCK_VIOLATION));
+      CHECK(!expected.empty());
+      CHECK(std::string(error.what()) == expected);
+    }
+    UnlockFileEx(locker, 0, MAXDWORD, MAXDWORD, &whole);
+    CloseHandle(locker);
   }
   SUBCASE("a file that another program writes to while it is read") {
     const FileName name = folder.Write(L"open.txt", "Playtime");

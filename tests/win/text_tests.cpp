@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "titles/text_encoding.h"
 #include "ui/win/text.h"
 
 using namespace zapotine::win;
@@ -40,4 +41,33 @@ TEST_CASE("characters outside Windows-1252 become question marks") {
 TEST_CASE("file names pass unchanged, whatever their characters") {
   const std::u16string name = u"C:\\\u6620\u753B\\\U0001F3AC.txt";
   CHECK(FileNameFromWide(WideFromFileName(name)) == name);
+}
+
+TEST_CASE("UTF-8 converts both ways, broken sequences as U+FFFD") {
+  struct Case {
+    std::string utf8;
+    std::wstring wide;
+  };
+  const Case cases[] = {
+      {"", L""},
+      {"M\xC3\xA9moire", L"M\u00E9moire"},
+      {"\xE6\x98\xA0\xE7\x94\xBB \xF0\x9F\x8E\xAC", L"\u6620\u753B \U0001F3AC"},
+      {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
+  };
+  for (const Case& c : cases) {
+    CHECK(WideFromUtf8(c.utf8) == c.wide);
+    CHECK(Utf8FromWide(c.wide) == c.utf8);
+  }
+  CHECK(WideFromUtf8("a\xFF"
+                     "b") == L"a\uFFFDb");
+  CHECK(Utf8FromWide(std::wstring(1, static_cast<wchar_t>(0xD800))) == "\xEF\xBF\xBD");
+}
+
+TEST_CASE("the data file's Windows-1252 decoding is the system's code page 1252") {
+  for (int byte = 0; byte < 256; ++byte) {
+    CAPTURE(byte);
+    const std::string one(1, static_cast<char>(byte));
+    const std::u16string decoded = zapotine::DecodeText(one, zapotine::TextEncoding::Windows1252);
+    CHECK(WideFrom1252(one) == std::wstring(decoded.begin(), decoded.end()));
+  }
 }

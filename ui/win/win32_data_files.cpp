@@ -16,6 +16,14 @@ class Win32DataFile final : public DataFile {
  public:
   explicit Win32DataFile(FileHandle file) : file_(std::move(file)) {}
 
+  std::uint64_t SizeHint() override {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file_.get(), &size) || size.QuadPart < 0) {
+      return 0;
+    }
+    return static_cast<std::uint64_t>(size.QuadPart);
+  }
+
   std::size_t Read(std::span<char> buffer) override {
     const auto wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
     DWORD read = 0;
@@ -24,7 +32,7 @@ class Win32DataFile final : public DataFile {
       if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) {
         return 0;
       }
-      throw InOutError(Cp1252FromWide(SystemMessage(error)));
+      throw InOutError(Utf8FromWide(SystemMessage(error)));
     }
     return read;
   }
