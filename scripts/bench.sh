@@ -16,17 +16,26 @@ bench=$repo/build/native-release/bench/zapotine_bench
 work=$(mktemp -d "${TMPDIR:-/tmp}/zapotine-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Median wall time of a command over $runs runs, in milliseconds (after one warm-up run).
-median_ms() {
-    local times=() start end i
-    "$@" >/dev/null
+# Median wall times, in milliseconds, of several commands run in turn ($runs rounds of one run
+# each, after one warm-up round): taking turns keeps the figures comparable when the machine's
+# speed drifts. Each argument is one command line; prints one median per line, in order.
+medians_ms() {
+    local -a times=() cmd
+    local i c start end
+    for c in "$@"; do read -ra cmd <<<"$c"; "${cmd[@]}" >/dev/null; done
     for ((i = 0; i < runs; i++)); do
-        start=$EPOCHREALTIME
-        "$@" >/dev/null
-        end=$EPOCHREALTIME
-        times+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", (e - s) * 1000 }')")
+        for ((c = 1; c <= $#; c++)); do
+            read -ra cmd <<<"${!c}"
+            start=$EPOCHREALTIME
+            "${cmd[@]}" >/dev/null
+            end=$EPOCHREALTIME
+            times[c]+="$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", (e - s) * 1000 }') "
+        done
     done
-    printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+    for ((c = 1; c <= $#; c++)); do
+        tr ' ' '\n' <<<"${times[c]}" | grep . | sort -g |
+            awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+    done
 }
 
 # The value of one "key value" line of `zapotine_bench measure`.
@@ -42,13 +51,12 @@ million=$work/million.txt
 "$bench" generate 1000000 "$million"
 million_bytes=$(stat -c %s "$million")
 
-echo "## Whole process on 1,000,000 lines ($million_bytes bytes), median of $runs runs"
+echo "## Whole process on 1,000,000 lines ($million_bytes bytes), medians of $runs runs in turn"
 echo
 echo "| command | median ms |"
 echo "|---|---:|"
-load_ms=$(median_ms "$bench" load "$million")
-wc_ms=$(median_ms wc -l "$million")
-shuf_ms=$(median_ms shuf -n 1 "$million")
+mapfile -t medians < <(medians_ms "$bench load $million" "wc -l $million" "shuf -n 1 $million")
+load_ms=${medians[0]} wc_ms=${medians[1]} shuf_ms=${medians[2]}
 echo "| \`zapotine_bench load\` | $load_ms |"
 echo "| \`wc -l\` | $wc_ms |"
 echo "| \`shuf -n 1\` | $shuf_ms |"
@@ -63,15 +71,40 @@ if command -v hyperfine >/dev/null; then
     echo
 fi
 peak_kb=$(/usr/bin/time -f %M "$bench" load "$million" 2>&1 >/dev/null | tail -n 1)
-echo "Peak resident size of \`zapotine_bench load\` (whole process): $peak_kb KiB."
+baseline_kb=$(/usr/bin/time -f %M "$bench" 2>&1 >/dev/null | tail -n 1)
+beyond_file=$(awk -v p="$peak_kb" -v b="$baseline_kb" -v f="$million_bytes" \
+    'BEGIN { printf "%.1f", ((p - b) * 1024 - f) / 1000000 }')
+echo "Peak resident size of \`zapotine_bench load\` (whole process): $peak_kb KiB; of the same"
+echo "program doing nothing: $baseline_kb KiB; the load's growth beyond the file's size: $beyond_file"
+echo "bytes per title."
 echo
 rm -f "$million"
 
+# The UTF-8 check runs on a file without a byte order mark only: the same titles with and without
+# the mark differ by the check alone (and three bytes).
+utf8=$work/utf8.txt
+utf8_mark=$work/utf8-mark.txt
+"$bench" generate 1000000 "$utf8" utf-8
+"$bench" generate 1000000 "$utf8_mark" utf-8-bom
+mapfile -t medians < <(medians_ms "$bench load $utf8" "$bench load $utf8_mark")
+check_share=$(awk -v a="${medians[0]}" -v b="${medians[1]}" 'BEGIN { printf "%.1f", (a - b) / a * 100 }')
+check_ms=$(field "$("$bench" measure "$utf8" 5)" utf8_check_ms)
+echo "## The UTF-8 check, 1,000,000 lines of UTF-8 ($(stat -c %s "$utf8") bytes)"
+echo
+echo "| command | median ms |"
+echo "|---|---:|"
+echo "| \`zapotine_bench load\`, no mark (checked) | ${medians[0]} |"
+echo "| \`zapotine_bench load\`, with the mark (not checked) | ${medians[1]} |"
+echo
+echo "The check's share of the whole load: $check_share %; the check alone, in process: $check_ms ms."
+echo
+rm -f "$utf8" "$utf8_mark"
+
 echo "## In-process figures by size (read: best of 5, 3 at 10^7)"
 echo
-echo "| lines | file MB | read ms | ns/entry | MB/s | M entries/s | peak growth B/entry | beyond file B/entry | At(first) µs | At(middle) µs | At(last) µs | free µs |"
+echo "| lines | file MB | read ms | ns/entry | MB/s | M entries/s | peak growth B/entry | beyond file B/entry | TitleText(first) µs | TitleText(middle) µs | TitleText(last) µs | free µs |"
 echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-declare -A per_entry beyond
+declare -A per_entry beyond pick_first pick_last
 for ((e = 3; e <= largest; e++)); do
     lines=$((10 ** e))
     file=$work/lines-$lines.txt
@@ -82,11 +115,13 @@ for ((e = 3; e <= largest; e++)); do
     rm -f "$file"
     per_entry[$e]=$(field "$out" read_ns_per_entry)
     beyond[$e]=$(field "$out" peak_beyond_file_per_entry)
+    pick_first[$e]=$(field "$out" pick_first_us)
+    pick_last[$e]=$(field "$out" pick_last_us)
     mb=$(awk -v b="$(field "$out" file_bytes)" 'BEGIN { printf "%.1f", b / 1e6 }')
     echo "| $lines | $mb | $(field "$out" read_ms) | ${per_entry[$e]} | $(field "$out" read_mb_s)" \
         "| $(field "$out" read_mentries_s) | $(field "$out" peak_growth_per_entry) | ${beyond[$e]}" \
-        "| $(field "$out" pick_first_us) | $(field "$out" pick_middle_us)" \
-        "| $(field "$out" pick_last_us) | $(field "$out" free_us) |"
+        "| ${pick_first[$e]} | $(field "$out" pick_middle_us)" \
+        "| ${pick_last[$e]} | $(field "$out" free_us) |"
 done
 echo
 
@@ -102,14 +137,17 @@ echo "## Targets"
 echo
 echo "| target | measured | verdict |"
 echo "|---|---|---|"
-ratio=$(awk -v a="$load_ms" -v b="$wc_ms" 'BEGIN { printf "%.1f", a / b }')
+ratio=$(awk -v a="$load_ms" -v b="$wc_ms" 'BEGIN { printf "%.2f", a / b }')
 echo "| load ≤ 3 × \`wc -l\` (10^6 lines) | ${ratio} × | $(verdict "$(awk -v r="$ratio" 'BEGIN { print (r <= 3) }')") |"
-echo "| load faster than \`shuf -n 1\` | $load_ms ms vs $shuf_ms ms | $(verdict "$(awk -v a="$load_ms" -v b="$shuf_ms" 'BEGIN { print (a < b) }')") |"
-if ((largest >= 6)); then
-    echo "| peak ≤ file + 32 B/entry (10^6 lines) | file + ${beyond[6]} B/entry | $(verdict "$(awk -v x="${beyond[6]}" 'BEGIN { print (x <= 32) }')") |"
-fi
+shuf_ratio=$(awk -v a="$load_ms" -v b="$shuf_ms" 'BEGIN { printf "%.2f", a / b }')
+echo "| load ≤ 0.5 × \`shuf -n 1\` (10^6 lines) | ${shuf_ratio} × | $(verdict "$(awk -v r="$shuf_ratio" 'BEGIN { print (r <= 0.5) }')") |"
+# "A fixed few MiB": 4 MiB beyond the file and 8 bytes a title, spread over 10^6 titles.
+echo "| peak ≤ file + 8 B/title + a few MiB (10^6 lines) | file + ${beyond_file} B/title | $(verdict "$(awk -v x="$beyond_file" 'BEGIN { print (x <= 8 + 4.2) }')") |"
+echo "| UTF-8 check ≤ 10 % of the load | ${check_share} % | $(verdict "$(awk -v x="$check_share" 'BEGIN { print (x <= 10) }')") |"
 if ((largest >= 5)); then
     # Below 10^5 lines fixed costs (first blocks, buffers) dominate the cost per entry.
     growth=$(awk -v a="${per_entry[5]}" -v b="${per_entry[$largest]}" 'BEGIN { printf "%.2f", b / a }')
     echo "| linear: ns/entry at 10^$largest within 1.5 × of 10^5 | ${growth} × | $(verdict "$(awk -v g="$growth" 'BEGIN { print (g <= 1.5) }')") |"
+    pick_gap=$(awk -v a="${pick_first[$largest]}" -v b="${pick_last[$largest]}" 'BEGIN { printf "%.3f", b - a }')
+    echo "| TitleText(last) − TitleText(first) ≤ 1 µs at 10^$largest | ${pick_gap} µs | $(verdict "$(awk -v g="$pick_gap" 'BEGIN { print (g <= 1) }')") |"
 fi
