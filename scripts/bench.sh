@@ -71,12 +71,13 @@ if command -v hyperfine >/dev/null; then
     echo
 fi
 peak_kb=$(/usr/bin/time -f %M "$bench" load "$million" 2>&1 >/dev/null | tail -n 1)
-baseline_kb=$(/usr/bin/time -f %M "$bench" 2>&1 >/dev/null | tail -n 1)
+printf 'Alien' >"$work/one.txt"
+baseline_kb=$(/usr/bin/time -f %M "$bench" load "$work/one.txt" 2>&1 >/dev/null | tail -n 1)
 beyond_file=$(awk -v p="$peak_kb" -v b="$baseline_kb" -v f="$million_bytes" \
     'BEGIN { printf "%.1f", ((p - b) * 1024 - f) / 1000000 }')
 echo "Peak resident size of \`zapotine_bench load\` (whole process): $peak_kb KiB; of the same"
-echo "program doing nothing: $baseline_kb KiB; the load's growth beyond the file's size: $beyond_file"
-echo "bytes per title."
+echo "program loading a one-title file: $baseline_kb KiB; the load's growth beyond the file's size:"
+echo "$beyond_file bytes per title."
 echo
 rm -f "$million"
 

@@ -131,6 +131,20 @@ TEST_CASE("real files open and read through the C runtime") {
   }
 }
 
+TEST_CASE("the list keeps its own copy: a file changed on disk changes nothing until read again") {
+  TempFolder folder;
+  const FileName name = folder.Write("films.txt", "Alien\r\nBrazil\r\n");
+  StdioDataFiles files;
+  const auto file = files.Open(name);
+  REQUIRE(file != nullptr);
+  TitleList titles;
+  ReadTitleList(*file, titles);
+  folder.Write("films.txt", "Zardoz");
+  fs::resize_file(folder.path / "films.txt", 1);
+  CHECK(TitlesOf(titles) == std::vector<std::string>{"Alien", "Brazil"});
+  CHECK(titles.TitleText(1) == u"Brazil");
+}
+
 TEST_CASE("bad content reads the same from disk and in slices") {
   TempFolder folder;
   for (const ContentCase& c : kContentCases) {

@@ -22,6 +22,8 @@ namespace {
 // Large enough that reading costs few calls, small enough that what was just read is still in the
 // processor's cache when it is scanned for line ends.
 constexpr std::size_t kReadSize = std::size_t{1} << 20;
+// The bytes scanned for line ends before they are checked for UTF-8 (a multiple of both units).
+constexpr std::size_t kScanStep = std::size_t{32} << 10;
 // The first buffer for a file of unknown size, doubled as often as needed.
 constexpr std::size_t kUnknownSizeBuffer = std::size_t{64} << 10;
 constexpr std::size_t kPage = 4096;
@@ -210,11 +212,16 @@ class Reader {
 
   template <class Units>
   void TakeUnits() {
-    const std::size_t scannedBefore = scanned_;
-    Scan<Units>(scanned_ + (filled_ - scanned_) / Units::kSize * Units::kSize);
-    if (mark_->length == 0) {
-      // Up to the Ctrl-Z, where the data ends, once the scan found it.
-      utf8_.Add({Bytes() + scannedBefore, scanned_ - scannedBefore});
+    const std::size_t end = scanned_ + (filled_ - scanned_) / Units::kSize * Units::kSize;
+    // In steps small enough that the UTF-8 check finds in the processor's nearest caches the
+    // bytes the scan has just looked at.
+    while (scanned_ < end && !ctrlZ_) {
+      const std::size_t scannedBefore = scanned_;
+      Scan<Units>(std::min(end, scanned_ + kScanStep));
+      if (mark_->length == 0) {
+        // Up to the Ctrl-Z, where the data end, once the scan found it.
+        utf8_.Add({Bytes() + scannedBefore, scanned_ - scannedBefore});
+      }
     }
   }
 
