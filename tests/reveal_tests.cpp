@@ -124,3 +124,20 @@ TEST_CASE_FIXTURE(RevealFixture, "a pick from an empty list leaves nothing to ty
   CHECK(view.ticking == false);
   CHECK(view.labelColour == clNavy);
 }
+
+TEST_CASE_FIXTURE(RevealFixture, "a title is typed as the text its file encodes") {
+  for (const std::string& file : {std::string("\xEF\xBB\xBF"
+                                              "Am\xC3\xA9lie"),
+                                  std::string("Am\xC3\xA9lie"), std::string("Am\xE9lie"),
+                                  std::string("\xFF\xFE"
+                                              "A\0m\0\xE9\0l\0i\0e\0",
+                                              14)}) {
+    const TitleList titles = ListOf(file);
+    reveal.StartReveal(titles);
+    CHECK(reveal.PendingText() == u"Amélie");
+    for (int i = 0; i < 3; ++i) {
+      reveal.RevealTick();
+    }
+    CHECK(view.labelText == "Am\xC3\xA9");
+  }
+}
