@@ -187,7 +187,6 @@ Section "un.Zapotine" SectionUninstallProgram
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\Zapotine.lnk"
   Delete "$DESKTOP\Zapotine.lnk"
-  DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
 
 ; The list in the documents is the user's: it always stays. Only the remembered name goes, and
@@ -196,6 +195,12 @@ Section /o "un.Oublier le fichier de données mémorisé" SectionUninstallSettin
   DeleteRegValue HKCU "${SETTINGS_KEY}" "${DATA_FILE_VALUE}"
   DeleteRegKey /ifempty HKCU "${SETTINGS_KEY}"
   DeleteRegKey /ifempty HKCU "SOFTWARE\Talvenor"
+SectionEnd
+
+; The entry goes last: while it is there, the uninstall can be run again; once it is gone, the
+; uninstall is complete.
+Section "-un.UninstallEntry"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
 
 Function un.onInit
