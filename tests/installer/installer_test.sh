@@ -212,10 +212,13 @@ echo "--- 2. the program from the Start menu shortcut"
 "$WINELOADER" start /wait /unix "$start_menu_shortcut" </dev/null >/dev/null 2>&1 &
 started=$!
 # It waits for a finished title, saves the window, then closes it.
-if "$WINELOADER" "$snapshot" --out="$work/first-run.bmp" </dev/null; then
+if title=$("$WINELOADER" "$snapshot" --out="$work/first-run.bmp" --print-title </dev/null |
+    tr -d '\r'); then
     status=0
     wait "$started" || status=$?
     expect_equal "exit code of the program" 0 "$status"
+    iconv -f WINDOWS-1252 -t UTF-8 "$starter_list" | tr -d '\r' | grep -qxF -- "$title" ||
+        fail "the title typed is not from the starter list: '$title'"
 else
     fail "the installed program did not type a title"
     kill "$started" 2>/dev/null || true
