@@ -10,6 +10,8 @@ packages=(
   clang libclang-rt-14-dev
   # The Windows build, and running it
   mingw-w64 wine wine64 fonts-wine xvfb x11-utils
+  # The setup programs
+  nsis
   # Screenshots, the handwriting font's stand-in, regenerating the sounds
   imagemagick fonts-dancingscript sox
   # Benchmark timing

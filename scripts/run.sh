@@ -53,7 +53,7 @@ if ! "$WINELOADER" reg query 'HKCU\SOFTWARE\Talvenor\Zapotine' /v NomFichier \
     # A first run: give the program something to pick from. An existing list may hold the
     # user's edits; it stays.
     if [[ ! -e $run_dir/video.txt ]]; then
-        cp scripts/sample-films.txt "$run_dir/video.txt"
+        cp resources/films.txt "$run_dir/video.txt"
     fi
     echo "No data file remembered yet: starting with the sample list $run_dir/video.txt"
 fi

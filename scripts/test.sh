@@ -27,6 +27,8 @@ cmake --preset win64 -DZAPOTINE_WERROR=ON >/dev/null
 cmake --build --preset win64
 cmake --preset win32 -DZAPOTINE_WERROR=ON >/dev/null
 cmake --build --preset win32
+# The i686 program cannot run here: only the checks that read it.
+ctest --preset win32 | tee -a "$log"
 
 step "Windows tests under Wine"
 scripts/with-wine.sh ctest --preset win64 | tee -a "$log"

@@ -6,6 +6,8 @@ add_executable(win_tests
   win/error_report_tests.cpp
   win/sound_player_tests.cpp
   win/context_menu_tests.cpp
+  win/dpi_tests.cpp
+  win/system_library_tests.cpp
   win/data_files_tests.cpp
 )
 target_link_libraries(win_tests PRIVATE zapotine_ui test_main)

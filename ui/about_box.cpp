@@ -1,6 +1,7 @@
 #include "ui/about_box.h"
 
 #include "titles/colour.h"
+#include "ui/win/dpi.h"
 #include "ui/win/fonts.h"
 #include "ui/win/text.h"
 
@@ -33,7 +34,7 @@ constexpr int kOkId = IDOK;
 }  // namespace
 
 AboutBox::AboutBox(HWND owner) {
-  const UINT dpi = GetDpiForWindow(owner);
+  const UINT dpi = win::DpiOf(owner);
   const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   CreateWindowOf({L"ZapotineAbout", black, nullptr}, L"A propos...", WS_OVERLAPPEDWINDOW, 0,
                  {kPosition.x, kPosition.y, win::Scaled(kSize.cx, dpi), win::Scaled(kSize.cy, dpi)},

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "ui/win/system.h"
+#include "ui/win/system_library.h"
 #include "ui/win/text.h"
 
 namespace zapotine {
@@ -14,8 +15,14 @@ ExternalStart EditorStartFor(const FileName& dataFileName) {
 }
 
 void RunExternal(HWND owner, const ExternalStart& start) {
-  ShellExecuteW(owner, nullptr, start.program.c_str(), start.parameters.c_str(),
-                start.directory.c_str(), start.showCommand);
+  // shell32 is loaded the first time it is needed, not at every start.
+  static const auto shellExecute =
+      win::FindSystemFunction<decltype(ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
+  if (shellExecute == nullptr) {
+    return;
+  }
+  shellExecute(owner, nullptr, start.program.c_str(), start.parameters.c_str(),
+               start.directory.c_str(), start.showCommand);
 }
 
 }  // namespace zapotine

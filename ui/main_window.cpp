@@ -5,6 +5,7 @@
 #include "ui/context_menu.h"
 #include "ui/edit_command.h"
 #include "ui/error_report.h"
+#include "ui/win/dpi.h"
 #include "ui/win/fonts.h"
 #include "ui/win/mci_sound.h"
 #include "ui/win/message_box.h"
@@ -49,7 +50,7 @@ MainWindow::MainWindow() {
                                       hwnd(), kAnotherButtonId);
   SetWindowSubclass(anotherButton_, &MainWindow::AnotherButtonProc, kAnotherButtonSubclassId,
                     reinterpret_cast<DWORD_PTR>(this));
-  const UINT dpi = GetDpiForWindow(hwnd());
+  const UINT dpi = win::DpiOf(hwnd());
   Layout(dpi);
   PlaceCentred(dpi);
 
@@ -85,8 +86,9 @@ void MainWindow::Layout(UINT dpi) {
 }
 
 void MainWindow::PlaceCentred(UINT dpi) {
-  RECT frame{0, 0, win::Scaled(kClientSize.cx, dpi), win::Scaled(kClientSize.cy, dpi)};
-  AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi);
+  const RECT frame =
+      win::FrameAround({0, 0, win::Scaled(kClientSize.cx, dpi), win::Scaled(kClientSize.cy, dpi)},
+                       kStyle, kExStyle, dpi);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;

@@ -3,7 +3,10 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
+
+#include "ui/win/system_library.h"
 
 namespace zapotine::win {
 
@@ -15,6 +18,13 @@ constexpr std::size_t kNameCapacity = 32768;
 }  // namespace
 
 std::optional<std::wstring> OpenDialog::Run(HWND owner) {
+  // comdlg32 brings the printing stack with it: it is loaded the first time the dialog opens,
+  // not at every start.
+  static const auto getOpenFileName =
+      FindSystemFunction<decltype(GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
+  if (getOpenFileName == nullptr) {
+    throw std::runtime_error("Impossible de charger comdlg32.dll");
+  }
   std::vector<wchar_t> name(kNameCapacity, L'\0');
   std::copy_n(fileName_.begin(), std::min(fileName_.size(), kNameCapacity - 1), name.begin());
 
@@ -26,7 +36,7 @@ std::optional<std::wstring> OpenDialog::Run(HWND owner) {
   // The current directory stays where the program started: a relative data file name keeps
   // meaning the same file.
   ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!GetOpenFileNameW(&ofn)) {
+  if (!getOpenFileName(&ofn)) {
     return std::nullopt;
   }
   fileName_ = name.data();

@@ -40,6 +40,12 @@ std::wstring WindowsFolder() {
   });
 }
 
+std::wstring SystemFolder() {
+  return GrowingText([](wchar_t* buffer, DWORD size) {
+    return static_cast<DWORD>(GetSystemDirectoryW(buffer, size));
+  });
+}
+
 std::wstring FullPathName(const std::wstring& name) {
   return GrowingText([&name](wchar_t* buffer, DWORD size) {
     return GetFullPathNameW(name.c_str(), size, buffer, nullptr);

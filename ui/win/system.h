@@ -13,6 +13,10 @@ std::wstring ProgramPath();
 // The system's Windows folder.
 std::wstring WindowsFolder();
 
+// The folder of the system's own DLLs (System32, or SysWOW64 for a 32-bit program on 64-bit
+// Windows).
+std::wstring SystemFolder();
+
 // `name` made absolute against the current directory (and drive), whatever its length.
 std::wstring FullPathName(const std::wstring& name);
 

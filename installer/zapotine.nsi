@@ -1,0 +1,214 @@
+; Zapotine's installer: for the current user only, with no administrator rights.
+;
+; Built by installer/CMakeLists.txt, which defines:
+;   TARGET        amd64-unicode or x86-unicode
+;   VERSION       1.3.0.0 (the CMake project version)
+;   VERSION_TEXT  1.3
+;   PROGRAM       the zapotine.exe to install
+;   RESOURCES     the folder holding the sounds, the icon and the starter list
+;   OUTFILE       the setup program to write
+;
+; Command line of the setup program (besides NSIS's own /S and /D=folder):
+;   /DESKTOP          also put a shortcut on the desktop (off by default, also in silent mode)
+; Command line of the uninstaller (uninstall.exe in the program's folder):
+;   /REMOVESETTINGS   also forget the remembered data file (the list itself always stays)
+
+Target ${TARGET}
+Unicode true
+SetCompressor /SOLID lzma
+RequestExecutionLevel user
+ManifestDPIAware true
+
+!include MUI2.nsh
+!include LogicLib.nsh
+!include FileFunc.nsh
+!include Sections.nsh
+
+!define PRODUCT "Zapotine"
+!define COMPANY "Talvenor"
+; The same description as the program's own version record (resources/zapotine.rc).
+!define DESCRIPTION "Choisit les films vidéos pour les oisifs indécis"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Zapotine"
+; Where the program remembers its data file, and the value that holds it.
+!define SETTINGS_KEY "SOFTWARE\Talvenor\Zapotine"
+!define DATA_FILE_VALUE "NomFichier"
+; The class of the program's main window: a running program keeps its files busy.
+!define MAIN_WINDOW_CLASS "ZapotineMain"
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\Zapotine"
+; A new version goes where the last one went.
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "${PRODUCT} ${VERSION_TEXT}"
+
+VIProductVersion "${VERSION}"
+VIFileVersion "${VERSION}"
+VIAddVersionKey /LANG=1036 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1036 "CompanyName" "${COMPANY}"
+VIAddVersionKey /LANG=1036 "FileDescription" "${DESCRIPTION}"
+VIAddVersionKey /LANG=1036 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1036 "ProductVersion" "${VERSION_TEXT}"
+VIAddVersionKey /LANG=1036 "LegalCopyright" "© ${COMPANY}"
+VIAddVersionKey /LANG=1036 "Comments" "Programme d'installation de ${PRODUCT}"
+
+!define MUI_ICON "${RESOURCES}/zapotine.ico"
+!define MUI_UNICON "${RESOURCES}/zapotine.ico"
+!define MUI_ABORTWARNING
+!define MUI_COMPONENTSPAGE_NODESC
+!define MUI_FINISHPAGE_RUN "$INSTDIR\zapotine.exe"
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_COMPONENTS
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "French"
+
+LangString CloseProgram ${LANG_FRENCH} \
+  "Zapotine est ouvert. Fermez-le, puis cliquez sur Réessayer."
+
+Var dataFileRemembered
+
+; Asks the user to close a running Zapotine; gives up (exit code 2) when they cancel, and at
+; once in silent mode.
+!macro CloseProgramFirst
+  ${Do}
+    FindWindow $0 "${MAIN_WINDOW_CLASS}"
+    ${If} $0 == 0
+      ${ExitDo}
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(CloseProgram)" /SD IDCANCEL IDRETRY +2
+    Abort
+  ${Loop}
+!macroend
+
+; Sets $dataFileRemembered to 1 when the program's NomFichier value exists, whatever its type
+; or content: only a user who never chose a file gets the starter list.
+Function FindRememberedDataFile
+  StrCpy $dataFileRemembered 0
+  StrCpy $0 0
+  ${Do}
+    ClearErrors
+    EnumRegValue $1 HKCU "${SETTINGS_KEY}" $0
+    ${If} ${Errors}
+    ${OrIf} $1 == ""
+      ${ExitDo}
+    ${EndIf}
+    ${If} $1 == "${DATA_FILE_VALUE}"
+      StrCpy $dataFileRemembered 1
+      ${ExitDo}
+    ${EndIf}
+    IntOp $0 $0 + 1
+  ${Loop}
+FunctionEnd
+
+; A first run opens on a title instead of an error: the starter list in the user's documents
+; (an existing one, maybe edited, stays as it is) becomes the remembered data file.
+Function PrepareStarterList
+  Call FindRememberedDataFile
+  ${If} $dataFileRemembered == 1
+    Return
+  ${EndIf}
+  SetOutPath "$DOCUMENTS\Zapotine"
+  SetOverwrite off
+  File "/oname=films.txt" "${RESOURCES}/films.txt"
+  SetOverwrite on
+  WriteRegStr HKCU "${SETTINGS_KEY}" "${DATA_FILE_VALUE}" "$DOCUMENTS\Zapotine\films.txt"
+FunctionEnd
+
+Function WriteUninstallEntry
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${COMPANY}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\zapotine.exe,0"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+FunctionEnd
+
+Section "!Zapotine" SectionProgram
+  SectionIn RO
+  SetOutPath "$INSTDIR"
+  File "/oname=zapotine.exe" "${PROGRAM}"
+  File "${RESOURCES}/Dactylo.wav"
+  File "${RESOURCES}/caisse.wav"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  ; The shortcut starts the program in its own folder.
+  CreateShortcut "$SMPROGRAMS\Zapotine.lnk" "$INSTDIR\zapotine.exe" "" \
+                 "$INSTDIR\zapotine.exe" 0 SW_SHOWNORMAL "" "${DESCRIPTION}"
+  Call PrepareStarterList
+  Call WriteUninstallEntry
+SectionEnd
+
+Section /o "Raccourci sur le bureau" SectionDesktop
+  SetOutPath "$INSTDIR"
+  CreateShortcut "$DESKTOP\Zapotine.lnk" "$INSTDIR\zapotine.exe" "" \
+                 "$INSTDIR\zapotine.exe" 0 SW_SHOWNORMAL "" "${DESCRIPTION}"
+SectionEnd
+
+; A desktop shortcut the user turned off in this installation goes.
+Section "-RemoveUnwantedDesktopShortcut"
+  ${IfNot} ${SectionIsSelected} ${SectionDesktop}
+    Delete "$DESKTOP\Zapotine.lnk"
+  ${EndIf}
+SectionEnd
+
+Function .onInit
+  !insertmacro CloseProgramFirst
+  ; An update keeps the desktop shortcut an earlier installation made.
+  ${If} ${FileExists} "$DESKTOP\Zapotine.lnk"
+    !insertmacro SelectSection ${SectionDesktop}
+  ${EndIf}
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/DESKTOP" $1
+  ${IfNot} ${Errors}
+    !insertmacro SelectSection ${SectionDesktop}
+  ${EndIf}
+FunctionEnd
+
+Section "un.Zapotine" SectionUninstallProgram
+  SectionIn RO
+  Delete "$INSTDIR\zapotine.exe"
+  Delete "$INSTDIR\Dactylo.wav"
+  Delete "$INSTDIR\caisse.wav"
+  Delete "$INSTDIR\uninstall.exe"
+  ; Only when empty: the folder may hold files of the user's.
+  RMDir "$INSTDIR"
+  Delete "$SMPROGRAMS\Zapotine.lnk"
+  Delete "$DESKTOP\Zapotine.lnk"
+SectionEnd
+
+; The list in the documents is the user's: it always stays. Only the remembered name goes, and
+; only when asked.
+Section /o "un.Oublier le fichier de données mémorisé" SectionUninstallSettings
+  DeleteRegValue HKCU "${SETTINGS_KEY}" "${DATA_FILE_VALUE}"
+  DeleteRegKey /ifempty HKCU "${SETTINGS_KEY}"
+  DeleteRegKey /ifempty HKCU "SOFTWARE\Talvenor"
+SectionEnd
+
+; The entry goes last: while it is there, the uninstall can be run again; once it is gone, the
+; uninstall is complete.
+Section "-un.UninstallEntry"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd
+
+Function un.onInit
+  !insertmacro CloseProgramFirst
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/REMOVESETTINGS" $1
+  ${IfNot} ${Errors}
+    !insertmacro SelectSection ${SectionUninstallSettings}
+  ${EndIf}
+FunctionEnd

@@ -1,0 +1,262 @@
+#!/usr/bin/env bash
+# The setup program as a Windows user meets it, under Wine, in a user profile of its own:
+#   installer_test.sh SETUP PROGRAM STARTER_LIST VERSION SNAPSHOT VERSION_RECORD WORK_FOLDER
+# SETUP is the setup program, PROGRAM the zapotine.exe it must install, STARTER_LIST the list it
+# must give a first run, VERSION the project version; SNAPSHOT and VERSION_RECORD are the test
+# tools of the same build. WORK_FOLDER holds the test's Wine prefix (made on the first run, then
+# reset at every run) and its pictures.
+#
+# 1. A silent install on a profile that never ran Zapotine: the program and its sounds, the Start
+#    menu shortcut, the uninstall entry, the starter list in the documents, remembered.
+# 2. The program started from the Start menu shortcut types a title, and closes with code 0.
+# 3. The silent uninstall the entry names: everything it installed goes, the list and the
+#    remembered name stay.
+# 4. A reinstall asking for a desktop shortcut keeps another remembered data file; the uninstall
+#    asked to forget it does.
+# 5. An install with nothing remembered but a list already in the documents keeps that list.
+set -euo pipefail
+
+if (($# != 7)); then
+    echo "usage: $0 SETUP PROGRAM STARTER_LIST VERSION SNAPSHOT VERSION_RECORD WORK_FOLDER" >&2
+    exit 2
+fi
+mkdir -p "$7"
+# Absolute paths: Wine needs them for its prefix, and the programs are run from other folders.
+setup=$(realpath "$1") program=$(realpath "$2") starter_list=$(realpath "$3") version=$4
+snapshot=$(realpath "$5") version_record=$(realpath "$6") work=$(realpath "$7")
+# A prefix of its own: the install must start from a user who never had Zapotine, and must not
+# change what the other tests' prefix remembers.
+export ZAPOTINE_WINEPREFIX=$work/wineprefix
+# shellcheck source=SCRIPTDIR/../../scripts/wine-env.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-env.sh"
+# Creating shortcuts would otherwise start winemenubuilder, which writes menu entries into the
+# Linux user's home.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
+
+# shellcheck disable=SC2317  # only called through the EXIT trap
+cleanup() {
+    zapotine_wine_stop
+    zapotine_xvfb_stop
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+zapotine_wine_prefix
+zapotine_xvfb_start
+# Wine's background processes must not inherit ctest's pipes (see scripts/with-wine.sh).
+"$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
+"$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1 || true
+
+failures=0
+fail() {
+    echo "FAILED: $*" >&2
+    failures=$((failures + 1))
+}
+expect_equal() { # what expected actual
+    [[ $2 == "$3" ]] || fail "$1: expected '$2', got '$3'"
+}
+expect_file() {
+    [[ -f $1 ]] || fail "missing: $1"
+}
+expect_absent() {
+    [[ ! -e $1 ]] || fail "still there: $1"
+}
+
+wine_quiet() {
+    "$WINELOADER" "$@" </dev/null >/dev/null 2>&1
+}
+# Every wine process costs the better part of a second here: registry keys are read whole, once
+# per check, and their values picked from that.
+registry_key() { # key; prints what reg query shows of it, fails when it is missing
+    "$WINELOADER" reg query "$1" </dev/null 2>/dev/null | tr -d '\r'
+}
+registry_key_exists() {
+    wine_quiet reg query "$1"
+}
+value_of() { # key's text from registry_key, value name; prints "TYPE DATA", empty when missing
+    local line
+    line=$(grep -m1 -i "^    $2    " <<<"$1") || return 0
+    line=${line#    "$2"    }
+    echo "${line/    / }"
+}
+
+settings_key='HKCU\SOFTWARE\Talvenor\Zapotine'
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zapotine'
+
+# The user's folders as Wine's programs see them, and where they are on this side.
+mapfile -t windows_folders < <("$WINELOADER" cmd /c echo '%USERPROFILE%' '&' echo '%LOCALAPPDATA%' \
+    '&' echo '%APPDATA%' </dev/null 2>/dev/null | tr -d '\r' | sed 's/ *$//')
+mapfile -t unix_folders < <("$WINELOADER" winepath -u "${windows_folders[@]}" </dev/null \
+    2>/dev/null | tr -d '\r')
+profile=${unix_folders[0]:-} local_data=${unix_folders[1]:-} roaming_data=${unix_folders[2]:-}
+if [[ ! -d $profile || ! -d $local_data || ! -d $roaming_data ]]; then
+    echo "cannot find the Wine user profile: ${windows_folders[*]} / ${unix_folders[*]}" >&2
+    exit 1
+fi
+install_folder=$local_data/Programs/Zapotine
+install_folder_windows="${windows_folders[1]}\\Programs\\Zapotine"
+start_menu_shortcut="$roaming_data/Microsoft/Windows/Start Menu/Programs/Zapotine.lnk"
+desktop_shortcut=$profile/Desktop/Zapotine.lnk
+documents_list=$profile/Documents/Zapotine/films.txt
+documents_list_windows="${windows_folders[0]}\\Documents\\Zapotine\\films.txt"
+
+# Wine links the profile's Documents, Desktop, ... to the Linux home: make them folders of the
+# prefix, so that nothing is written outside it.
+for folder in "$profile"/*; do
+    if [[ -L $folder ]]; then
+        rm "$folder"
+        mkdir "$folder"
+    fi
+done
+
+# A user who never had Zapotine.
+wine_quiet reg delete 'HKCU\SOFTWARE\Talvenor' /f || true
+wine_quiet reg delete "$uninstall_key" /f || true
+rm -rf "$install_folder" "$profile/Documents/Zapotine" "$start_menu_shortcut" "$desktop_shortcut"
+
+install() { # arguments of the setup program
+    local status=0
+    wine_quiet "$setup" /S "$@" || status=$?
+    expect_equal "exit code of the setup program $*" 0 "$status"
+}
+
+# The uninstaller runs a copy of itself from the temporary folder and returns at once; it removes
+# the uninstall entry last: wait until it is gone.
+uninstall() { # arguments besides those of QuietUninstallString
+    local command deadline
+    command=$(value_of "$(registry_key "$uninstall_key")" QuietUninstallString)
+    command=${command#REG_SZ }
+    if [[ ! $command =~ ^\"([^\"]+)\"\ (.*)$ ]]; then
+        fail "QuietUninstallString is not a quoted program and its arguments: $command"
+        return
+    fi
+    # shellcheck disable=SC2086  # the arguments the entry gives, split as Windows would
+    wine_quiet "${BASH_REMATCH[1]}" ${BASH_REMATCH[2]} "$@" || fail "the uninstaller failed"
+    deadline=$((SECONDS + 30))
+    while ((SECONDS < deadline)); do
+        registry_key_exists "$uninstall_key" || return 0
+        sleep 0.1
+    done
+    fail "the uninstaller did not finish within 30 s"
+}
+
+expect_installed() {
+    local file
+    for file in zapotine.exe Dactylo.wav caisse.wav uninstall.exe; do
+        expect_file "$install_folder/$file"
+    done
+    cmp -s "$program" "$install_folder/zapotine.exe" || fail "the installed program is not the built one"
+    expect_file "$start_menu_shortcut"
+
+    local entry size
+    entry=$(registry_key "$uninstall_key") || fail "no uninstall entry"
+    expect_equal DisplayName "REG_SZ Zapotine" "$(value_of "$entry" DisplayName)"
+    expect_equal DisplayVersion "REG_SZ $version" "$(value_of "$entry" DisplayVersion)"
+    expect_equal Publisher "REG_SZ Talvenor" "$(value_of "$entry" Publisher)"
+    expect_equal DisplayIcon "REG_SZ $install_folder_windows\\zapotine.exe,0" \
+        "$(value_of "$entry" DisplayIcon)"
+    expect_equal InstallLocation "REG_SZ $install_folder_windows" \
+        "$(value_of "$entry" InstallLocation)"
+    expect_equal UninstallString "REG_SZ \"$install_folder_windows\\uninstall.exe\"" \
+        "$(value_of "$entry" UninstallString)"
+    expect_equal QuietUninstallString "REG_SZ \"$install_folder_windows\\uninstall.exe\" /S" \
+        "$(value_of "$entry" QuietUninstallString)"
+    expect_equal NoModify "REG_DWORD 0x1" "$(value_of "$entry" NoModify)"
+    expect_equal NoRepair "REG_DWORD 0x1" "$(value_of "$entry" NoRepair)"
+    # In KiB, as the system's list of programs shows it: what the folder holds, within 4 KiB.
+    local bytes expected
+    bytes=$(du -b --apparent-size -c "$install_folder"/* | tail -1 | cut -f1)
+    expected=$(((bytes + 1023) / 1024))
+    size=$(value_of "$entry" EstimatedSize)
+    if [[ ! $size =~ ^REG_DWORD\ 0x[0-9a-f]+$ ]] || ((${size#REG_DWORD } < expected - 4)) ||
+        ((${size#REG_DWORD } > expected + 4)); then
+        fail "EstimatedSize: expected about $expected KiB, got '$size'"
+    fi
+}
+
+expect_uninstalled() {
+    expect_absent "$install_folder"
+    expect_absent "$start_menu_shortcut"
+    expect_absent "$desktop_shortcut"
+    registry_key_exists "$uninstall_key" && fail "the uninstall entry is still there"
+    return 0
+}
+
+echo "--- the setup program's version record"
+record=$("$WINELOADER" "$version_record" "$setup" </dev/null 2>&1 | tr -d '\r')
+program_record=$("$WINELOADER" "$version_record" "$program" </dev/null 2>&1 | tr -d '\r')
+record_text() { # record name
+    sed -n "s/^$2=//p" <<<"$1"
+}
+expect_equal "setup FixedProductVersion" "$version" "$(record_text "$record" FixedProductVersion)"
+expect_equal "setup FixedFileVersion" "$version" "$(record_text "$record" FixedFileVersion)"
+expect_equal "setup language" 040c "$(record_text "$record" Translation | cut -c1-4)"
+expect_equal "setup ProductName" Zapotine "$(record_text "$record" ProductName)"
+expect_equal "setup CompanyName" Talvenor "$(record_text "$record" CompanyName)"
+expect_equal "setup FileDescription" "$(record_text "$program_record" FileDescription)" \
+    "$(record_text "$record" FileDescription)"
+expect_equal "program FileDescription" "Choisit les films vidéos pour les oisifs indécis" \
+    "$(record_text "$program_record" FileDescription)"
+
+echo "--- 1. silent install, first run"
+install
+expect_installed
+expect_absent "$desktop_shortcut"
+expect_equal "remembered data file" "REG_SZ $documents_list_windows" \
+    "$(value_of "$(registry_key "$settings_key")" NomFichier)"
+cmp -s "$starter_list" "$documents_list" || fail "the starter list is not in the documents"
+
+echo "--- 2. the program from the Start menu shortcut"
+# start /wait returns the program's exit code.
+"$WINELOADER" start /wait /unix "$start_menu_shortcut" </dev/null >/dev/null 2>&1 &
+started=$!
+# It waits for a finished title, saves the window, then closes it.
+if title=$("$WINELOADER" "$snapshot" --out="$work/first-run.bmp" --print-title </dev/null |
+    tr -d '\r'); then
+    status=0
+    wait "$started" || status=$?
+    expect_equal "exit code of the program" 0 "$status"
+    iconv -f WINDOWS-1252 -t UTF-8 "$starter_list" | tr -d '\r' | grep -qxF -- "$title" ||
+        fail "the title typed is not from the starter list: '$title'"
+else
+    fail "the installed program did not type a title"
+    kill "$started" 2>/dev/null || true
+    wait "$started" 2>/dev/null || true
+fi
+
+echo "--- 3. silent uninstall"
+uninstall
+expect_uninstalled
+expect_equal "remembered data file after an uninstall" "REG_SZ $documents_list_windows" \
+    "$(value_of "$(registry_key "$settings_key")" NomFichier)"
+cmp -s "$starter_list" "$documents_list" || fail "the list did not stay after an uninstall"
+
+echo "--- 4. a reinstall with a desktop shortcut, another data file remembered"
+other_list='D:\Films\mes films.txt'
+wine_quiet reg add "$settings_key" /v NomFichier /t REG_SZ /d "$other_list" /f
+install /DESKTOP
+expect_installed
+expect_file "$desktop_shortcut"
+expect_equal "remembered data file after a reinstall" "REG_SZ $other_list" \
+    "$(value_of "$(registry_key "$settings_key")" NomFichier)"
+uninstall /REMOVESETTINGS
+expect_uninstalled
+registry_key_exists "$settings_key" && fail "the settings stayed although asked to go"
+cmp -s "$starter_list" "$documents_list" || fail "the list did not stay after an uninstall"
+
+echo "--- 5. an install with nothing remembered and the user's own list in the documents"
+printf 'Mon film\r\n' >"$documents_list"
+install
+expect_installed
+expect_equal "remembered data file" "REG_SZ $documents_list_windows" \
+    "$(value_of "$(registry_key "$settings_key")" NomFichier)"
+expect_equal "the user's list" "$(printf 'Mon film\r\n' | od -c)" "$(od -c <"$documents_list")"
+uninstall
+expect_uninstalled
+
+if ((failures > 0)); then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "All installer checks passed"

@@ -1,0 +1,50 @@
+#include "ui/win/dpi.h"
+
+#include "ui/win/system_library.h"
+
+namespace zapotine::win {
+
+namespace {
+
+constexpr UINT kDesignDpi = 96;
+
+}  // namespace
+
+UINT DpiOf(HWND window) {
+  // Windows 10 1607 and later.
+  static const auto getDpiForWindow =
+      FindSystemFunction<decltype(GetDpiForWindow)>(L"user32.dll", "GetDpiForWindow");
+  if (getDpiForWindow != nullptr) {
+    // 0 for something that is not a window.
+    if (const UINT dpi = getDpiForWindow(window); dpi != 0) {
+      return dpi;
+    }
+  }
+  return ScreenDpi();
+}
+
+UINT ScreenDpi() {
+  const HDC screen = GetDC(nullptr);
+  if (screen == nullptr) {
+    return kDesignDpi;
+  }
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : kDesignDpi;
+}
+
+RECT FrameAround(const RECT& client, DWORD style, DWORD exStyle, UINT dpi) {
+  // Windows 10 1607 and later.
+  static const auto adjustWindowRectExForDpi =
+      FindSystemFunction<decltype(AdjustWindowRectExForDpi)>(L"user32.dll",
+                                                             "AdjustWindowRectExForDpi");
+  RECT frame = client;
+  if (adjustWindowRectExForDpi != nullptr) {
+    adjustWindowRectExForDpi(&frame, style, FALSE, exStyle, dpi);
+  } else {
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  }
+  return frame;
+}
+
+}  // namespace zapotine::win
