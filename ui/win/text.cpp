@@ -42,6 +42,17 @@ std::string Cp1252FromWide(std::wstring_view text) {
   return bytes;
 }
 
+std::wstring WideFromUtf8(std::string_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  const int length = ClampedLength(text.size());
+  const int needed = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), needed);
+  return wide;
+}
+
 std::wstring WideFromFileName(std::u16string_view name) {
   return {name.begin(), name.end()};
 }

@@ -14,6 +14,9 @@ std::wstring WideFrom1252(std::string_view text);
 // Characters with no Windows-1252 form become "?".
 std::string Cp1252FromWide(std::wstring_view text);
 
+// Messages are UTF-8; a broken sequence becomes U+FFFD.
+std::wstring WideFromUtf8(std::string_view text);
+
 std::wstring WideFromFileName(std::u16string_view name);
 FileName FileNameFromWide(std::wstring_view name);
 
