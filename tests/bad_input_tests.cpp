@@ -271,6 +271,7 @@ class VanishingHost final : public LoadHost {
     }
     return chosen.u16string();
   }
+  bool ProgramEnding() override { return false; }
 };
 
 }  // namespace
@@ -288,7 +289,8 @@ TEST_CASE("a file that vanishes between the dialog and the open is asked for aga
   host.answers = {folder.path / "vanishing.txt", folder.path / "stays.txt"};
   DataFileLoader loader(files, settings, titles, host);
 
-  const FileName opened = loader.LoadDataFile(TempFolder::NameOf(folder.path / "never there.txt"));
+  const std::optional<FileName> opened =
+      loader.LoadDataFile(TempFolder::NameOf(folder.path / "never there.txt"));
 
   CHECK(host.events == std::vector<std::string>{"box", "dialog", "box", "dialog"});
   CHECK(opened == TempFolder::NameOf(folder.path / "stays.txt"));

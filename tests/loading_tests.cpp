@@ -17,6 +17,8 @@ class ScriptedHost final : public LoadHost {
  public:
   std::deque<std::optional<FileName>> dialogAnswers;
   std::vector<std::string> events;
+  // The main window is closed once this many events have happened.
+  std::optional<std::size_t> closedAfter;
 
   void ShowErrorBox(std::string_view caption, std::string_view text) override {
     CHECK(caption == "Erreur");
@@ -33,6 +35,7 @@ class ScriptedHost final : public LoadHost {
     events.push_back(answer ? "dialog: chosen" : "dialog: cancelled");
     return answer;
   }
+  bool ProgramEnding() override { return closedAfter && events.size() >= *closedAfter; }
 };
 
 struct LoadingFixture {
@@ -97,7 +100,7 @@ TEST_CASE_FIXTURE(LoadingFixture,
   store.writes.clear();
 
   // The choose command loads the chosen name, then stores the name that opened itself.
-  settings.SetDataFileName(loader.LoadDataFile(u"C:\\new.txt"));
+  settings.SetDataFileName(loader.LoadDataFile(u"C:\\new.txt").value());
   settings.SaveSettings();
   CHECK(store.writes == Names{u"video.txt", u"C:\\new.txt"});
   CHECK(TitlesOf(titles) == std::vector<std::string>{"B"});
@@ -133,4 +136,48 @@ TEST_CASE_FIXTURE(LoadingFixture, "a failed settings write does not stop the loa
   store.failWrites = true;
   loader.LoadDataFile(u"video.txt");
   CHECK(host.events.empty());
+}
+
+TEST_CASE_FIXTURE(LoadingFixture, "closing the program while the load asks for a file gives up") {
+  struct Case {
+    const char* name;
+    std::deque<std::optional<FileName>> dialogAnswers;
+    std::size_t closedAfter;
+    Events events;
+    std::size_t opens;
+  };
+  const Case cases[] = {
+      {"while the box is up", {}, 1, {"error box"}, 1},
+      {"while the dialog is up", {std::nullopt}, 2, {"error box", "dialog: cancelled"}, 1},
+      {"while the dialog is up, even if it names a file that opens",
+       {FileName(u"C:\\good.txt")},
+       2,
+       {"error box", "dialog: chosen"},
+       1},
+      {"at the second round",
+       {std::nullopt, std::nullopt},
+       3,
+       {"error box", "dialog: cancelled", "error box"},
+       2},
+  };
+  files.files[u"video.txt"] = "Alien";
+  files.files[u"C:\\good.txt"] = "Ran";
+  REQUIRE(loader.LoadDataFile(u"video.txt") == u"video.txt");
+  files.files.erase(u"video.txt");
+  for (const Case& row : cases) {
+    CAPTURE(row.name);
+    store.writes.clear();
+    files.opened.clear();
+    host.events.clear();
+    host.dialogAnswers = row.dialogAnswers;
+    host.closedAfter = row.closedAfter;
+
+    CHECK_FALSE(loader.LoadDataFile(u"video.txt").has_value());
+    CHECK(host.events == row.events);
+    // No box came back after the end, nothing was stored, and the titles stay.
+    CHECK(files.opened.size() == row.opens);
+    CHECK(store.writes.empty());
+    CHECK(settings.DataFileName() == u"video.txt");
+    CHECK(TitlesOf(titles) == std::vector<std::string>{"Alien"});
+  }
 }

@@ -9,6 +9,14 @@ add_executable(win_tests
   win/dpi_tests.cpp
   win/system_library_tests.cpp
   win/data_files_tests.cpp
+  win/command_line_tests.cpp
+  win/dropped_files_tests.cpp
+  win/clock_tests.cpp
 )
 target_link_libraries(win_tests PRIVATE zapotine_ui test_main)
 add_test(NAME win_tests COMMAND win_tests)
+
+# The clock again where local time is 14 hours ahead of UTC (this machine runs on UTC): a local
+# time taken for UTC cannot pass there.
+add_test(NAME win_tests_far_time_zone COMMAND win_tests -tc=*UTC time of day*)
+set_tests_properties(win_tests_far_time_zone PROPERTIES ENVIRONMENT TZ=Pacific/Kiritimati)

@@ -16,6 +16,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "titles/file_name.h"
 #include "titles/title_list.h"
@@ -27,6 +28,10 @@ class InOutError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// What a read that ran out of memory says, in UTF-8.
+inline constexpr std::string_view kOutOfMemoryMessage =
+    "Mémoire insuffisante pour lire tout le fichier de données";
 
 // An open data file, read from its start to its end.
 class DataFile {

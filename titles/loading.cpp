@@ -4,12 +4,20 @@
 
 namespace zapotine {
 
-FileName DataFileLoader::LoadDataFile(FileName name) {
+std::optional<FileName> DataFileLoader::LoadDataFile(FileName name) {
   std::unique_ptr<DataFile> file = files_.Open(name);
-  // There is no way out but a file that opens: a cancelled dialog tries the same name again.
+  // There is no way out but a file that opens, or the end of the program: a cancelled dialog
+  // tries the same name again.
   while (!file) {
     host_.ShowErrorBox(kErrorCaption, kDataFileNotFound);
-    if (std::optional<FileName> chosen = host_.RunOpenDialog()) {
+    if (host_.ProgramEnding()) {
+      return std::nullopt;
+    }
+    std::optional<FileName> chosen = host_.RunOpenDialog();
+    if (host_.ProgramEnding()) {
+      return std::nullopt;
+    }
+    if (chosen) {
       name = *chosen;
       settings_.SetDataFileName(std::move(*chosen));
     }

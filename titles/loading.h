@@ -27,6 +27,9 @@ class LoadHost {
   virtual void ShowErrorBox(std::string_view caption, std::string_view text) = 0;
   // The file-open dialog: the full name confirmed, or nothing when cancelled.
   virtual std::optional<FileName> RunOpenDialog() = 0;
+  // True once the program is ending, its main window closed while the box or the dialog was up.
+  // Both then return at once, whatever they are asked, so the load must give up.
+  virtual bool ProgramEnding() = 0;
 };
 
 class DataFileLoader {
@@ -37,8 +40,9 @@ class DataFileLoader {
   // Opens `name`, insisting with the error box and the file dialog until some file opens; then
   // stores the current data file name, reads the titles and returns the name of the file read, for
   // the caller to start a reveal. A read error (InOutError) leaves the titles read so far in the
-  // list and propagates.
-  FileName LoadDataFile(FileName name);
+  // list and propagates. When the program ends while the box or the dialog is up, the load gives
+  // up: nothing is stored or read, the titles stay as they were, and the result is nothing.
+  std::optional<FileName> LoadDataFile(FileName name);
 
  private:
   DataFiles& files_;

@@ -79,6 +79,9 @@ void AboutBox::ShowModal() {
 
 void AboutBox::Close() {
   modal_ = false;
+  // A close sent from another thread or process is handled inside the loop's wait for a message,
+  // which would go on waiting for the next one: this one ends the wait at once.
+  PostMessageW(hwnd(), WM_NULL, 0, 0);
 }
 
 LRESULT AboutBox::OnCtlColorStatic(HDC dc, HWND label) const {
@@ -102,7 +105,7 @@ LRESULT AboutBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_CLOSE:
       // Closing only ends the showing: the same window serves the next time.
-      modal_ = false;
+      Close();
       return 0;
     default:
       return Default(message, wParam, lParam);

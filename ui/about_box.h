@@ -1,5 +1,5 @@
-// The About box: a small black window naming the product. Built hidden once, shown modally
-// as often as asked.
+// The About box: a small black window naming the product. Built hidden the first time it is
+// asked for, then shown modally as often as asked.
 #pragma once
 
 #include <array>

@@ -44,16 +44,25 @@ win::MenuHandle BuildContextMenu() {
   return menu;
 }
 
+MenuCommand PopupAt(HMENU menu, HWND owner, POINT at, MenuOpening opening) {
+  // Without the foreground the menu would not close when the user clicks elsewhere.
+  SetForegroundWindow(owner);
+  if (opening == MenuOpening::Keyboard) {
+    // The menu's own loop takes the thread's keys: this Down, waiting in the queue, selects the
+    // first item as soon as the menu is open.
+    PostMessageW(owner, WM_KEYDOWN, VK_DOWN, 0);
+  }
+  const auto chosen = TrackPopupMenu(
+      menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x,
+      at.y, 0, owner, nullptr);
+  PostMessageW(owner, WM_NULL, 0, 0);
+  return static_cast<MenuCommand>(chosen);
+}
+
 MenuCommand PopupAtCursor(HMENU menu, HWND owner) {
   POINT cursor{};
   GetCursorPos(&cursor);
-  // Without the foreground the menu would not close when the user clicks elsewhere.
-  SetForegroundWindow(owner);
-  const auto chosen = TrackPopupMenu(
-      menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, cursor.x,
-      cursor.y, 0, owner, nullptr);
-  PostMessageW(owner, WM_NULL, 0, 0);
-  return static_cast<MenuCommand>(chosen);
+  return PopupAt(menu, owner, cursor, MenuOpening::Mouse);
 }
 
 }  // namespace zapotine

@@ -25,8 +25,15 @@ struct MenuItem {
 
 win::MenuHandle BuildContextMenu();
 
-// Opens `menu` at the mouse cursor, with `owner` brought to the foreground, and returns the
-// command chosen, or MenuCommand::None when the menu was dismissed.
+// How the menu was asked for: a menu opened from the keyboard starts with its first item
+// selected, so that arrows, Enter and screen readers reach the commands at once.
+enum class MenuOpening { Mouse, Keyboard };
+
+// Opens `menu` with its top-left corner at `at` (screen coordinates), with `owner` brought to the
+// foreground, and returns the command chosen, or MenuCommand::None when the menu was dismissed.
+MenuCommand PopupAt(HMENU menu, HWND owner, POINT at, MenuOpening opening);
+
+// The same at the mouse cursor.
 MenuCommand PopupAtCursor(HMENU menu, HWND owner);
 
 }  // namespace zapotine

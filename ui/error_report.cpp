@@ -1,5 +1,8 @@
 #include "ui/error_report.h"
 
+#include <new>
+
+#include "titles/data_file.h"
 #include "ui/win/message_box.h"
 #include "ui/win/system.h"
 #include "ui/win/text.h"
@@ -23,13 +26,20 @@ std::wstring ProgramTitle() {
   return path.substr(nameStart, nameEnd - nameStart);
 }
 
+std::wstring ErrorBoxText(const std::exception& error) {
+  // Memory runs out nearly always over a data file too big for it, whatever was being done with
+  // it: the user gets the reader's French words rather than the library's "std::bad_alloc".
+  const bool outOfMemory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+  const std::string_view message = outOfMemory ? kOutOfMemoryMessage : error.what();
+  return win::WideFromUtf8(WithFullStop(message));
+}
+
 void ReportError(HWND owner, const std::exception& error) {
-  win::ShowErrorBox(owner, ProgramTitle(), win::WideFromUtf8(WithFullStop(error.what())));
+  win::ShowErrorBox(owner, ProgramTitle(), ErrorBoxText(error));
 }
 
 void ReportStartupError(const std::exception& error) {
-  win::ShowErrorBox(nullptr, L"Erreur de l'application",
-                    win::WideFromUtf8(WithFullStop(error.what())));
+  win::ShowErrorBox(nullptr, L"Erreur de l'application", ErrorBoxText(error));
 }
 
 }  // namespace zapotine

@@ -15,7 +15,10 @@ std::string WithFullStop(std::string_view message);
 // The program file's name without its extension, the caption of error boxes.
 std::wstring ProgramTitle();
 
-// An error that ended an event: reported, and the program goes on. The message is UTF-8.
+// The text an error box shows for `error`, whose message is UTF-8.
+std::wstring ErrorBoxText(const std::exception& error);
+
+// An error that ended an event: reported, and the program goes on.
 void ReportError(HWND owner, const std::exception& error);
 
 // An error that ended start-up: reported before the program ends.

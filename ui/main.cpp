@@ -5,10 +5,29 @@
 
 #include <exception>
 
-#include "ui/about_box.h"
+#include "settings/command_line.h"
 #include "ui/error_report.h"
 #include "ui/main_window.h"
+#include "ui/win/system.h"
+#include "ui/win/text.h"
 #include "ui/win/window.h"
+
+namespace {
+
+// The data file named on the command line ("Ouvrir avec", a file dropped on the program's icon),
+// made absolute: the name remembered must mean the same file whatever the current folder of a
+// later run.
+std::optional<zapotine::FileName> DataFileNamedOnCommandLine() {
+  using namespace zapotine;
+  const std::optional<FileName> named = DataFileArgument(win::FileNameFromWide(GetCommandLineW()));
+  if (!named) {
+    return std::nullopt;
+  }
+  const std::wstring full = win::FullPathName(win::WideFromFileName(*named));
+  return full.empty() ? named : win::FileNameFromWide(full);
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   try {
@@ -17,10 +36,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     zapotine::win::Window::SetErrorReporter(&zapotine::ReportError);
 
     zapotine::MainWindow mainWindow;
-    mainWindow.LoadRememberedDataFile();
-    zapotine::AboutBox aboutBox(mainWindow.hwnd());
-    mainWindow.SetAboutBox(aboutBox);
-    mainWindow.Show();
+    mainWindow.LoadFirstDataFile(DataFileNamedOnCommandLine());
+    // Closed while the load asked for a file, the window is gone and the program ends.
+    if (mainWindow.hwnd() != nullptr) {
+      mainWindow.Show();
+    }
     // Gives "Un autre..." the keyboard handling of a dialog: Enter presses it too.
     constexpr bool kUntilQuit = true;
     return zapotine::win::RunMessageLoop(mainWindow.hwnd(), kUntilQuit).value_or(0);

@@ -1,8 +1,8 @@
 #include "ui/main_window.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
-#include "ui/context_menu.h"
 #include "ui/edit_command.h"
 #include "ui/error_report.h"
 #include "ui/win/dpi.h"
@@ -29,9 +29,10 @@ constexpr RECT kAnotherButton{0, 0, 695, 25};
 constexpr win::FontDesign kTitleFont{L"Lucida Handwriting", -19, true, ANSI_CHARSET};
 constexpr win::FontDesign kButtonFont{L"MS Sans Serif", -11, false, DEFAULT_CHARSET};
 
-// A fixed dialog frame: no resizing, no minimise or maximise box.
+// A fixed dialog frame: no resizing, no minimise or maximise box. Files dropped on the window
+// open as data files; the style asks for them without loading the shell at start.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW | WS_EX_ACCEPTFILES;
 
 SoundPlayer OpenSound(const wchar_t* fileName) {
   return SoundPlayer(win::OpenWaveSound(win::FindSoundFile(fileName)));
@@ -61,11 +62,15 @@ MainWindow::MainWindow() {
   StartTicking();
 }
 
-void MainWindow::LoadRememberedDataFile() {
+void MainWindow::LoadFirstDataFile(const std::optional<FileName>& named) {
   // An error here is reported like that of any event, and start-up goes on.
   try {
     settings_.LoadSettings();
-    LoadAndPick(settings_.DataFileName());
+    if (named) {
+      OpenChosenDataFile(*named);
+    } else {
+      LoadAndPick(settings_.DataFileName());
+    }
   } catch (const std::exception& error) {
     ReportError(hwnd(), error);
   }
@@ -130,8 +135,19 @@ std::optional<FileName> MainWindow::RunOpenDialog() {
   return win::FileNameFromWide(*chosen);
 }
 
-void MainWindow::ShowContextMenu() {
-  switch (PopupAtCursor(contextMenu_.get(), hwnd())) {
+void MainWindow::ShowContextMenu(MenuOpening opening) {
+  if (opening == MenuOpening::Mouse) {
+    return RunMenuCommand(PopupAtCursor(contextMenu_.get(), hwnd()));
+  }
+  // From the keyboard the menu drops from the button, whose focus it belongs to, wherever the
+  // mouse is.
+  RECT button{};
+  GetWindowRect(anotherButton_, &button);
+  RunMenuCommand(PopupAt(contextMenu_.get(), hwnd(), {button.left, button.bottom}, opening));
+}
+
+void MainWindow::RunMenuCommand(MenuCommand command) {
+  switch (command) {
     case MenuCommand::Choose:
       return ChooseDataFile();
     case MenuCommand::Edit:
@@ -147,20 +163,36 @@ void MainWindow::ShowContextMenu() {
   }
 }
 
-FileName MainWindow::LoadAndPick(const FileName& name) {
-  FileName opened = loader_.LoadDataFile(name);
-  PickAnother();
+std::optional<FileName> MainWindow::LoadAndPick(const FileName& name) {
+  std::optional<FileName> opened = loader_.LoadDataFile(name);
+  if (opened) {
+    PickAnother();
+  }
   return opened;
 }
 
-void MainWindow::ChooseDataFile() {
-  const std::optional<FileName> chosen = RunOpenDialog();
-  if (!chosen) {
-    return;
-  }
+void MainWindow::OpenChosenDataFile(const FileName& chosen) {
   // When the chosen file did not open and the load asked for another one, that one is stored.
-  settings_.SetDataFileName(LoadAndPick(*chosen));
-  settings_.SaveSettings();
+  if (const std::optional<FileName> opened = LoadAndPick(chosen)) {
+    settings_.SetDataFileName(*opened);
+    settings_.SaveSettings();
+  }
+}
+
+void MainWindow::ChooseDataFile() {
+  if (const std::optional<FileName> chosen = RunOpenDialog()) {
+    OpenChosenDataFile(*chosen);
+  }
+}
+
+// Dropped files open as if chosen in the file dialog: the first of them.
+void MainWindow::OpenDroppedFile(HDROP drop) {
+  const std::optional<std::wstring> first = win::TakeFirstDroppedFile(drop);
+  // While a box, the dialog or the About box is up the window takes no input, drops included: a
+  // load must not start inside another.
+  if (first && IsWindowEnabled(hwnd())) {
+    OpenChosenDataFile(win::FileNameFromWide(*first));
+  }
 }
 
 void MainWindow::ReloadDataFile() {
@@ -172,9 +204,10 @@ void MainWindow::EditDataFile() {
 }
 
 void MainWindow::ShowAboutBox() {
-  if (aboutBox_ != nullptr) {
-    aboutBox_->ShowModal();
+  if (!aboutBox_) {
+    aboutBox_.emplace(hwnd());
   }
+  aboutBox_->ShowModal();
 }
 
 void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) const {
@@ -202,7 +235,17 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case kAnotherButtonRightDown:
-      ShowContextMenu();
+      ShowContextMenu(MenuOpening::Mouse);
+      return 0;
+    case WM_CONTEXTMENU:
+      // Shift+F10 or the Menu key, on the button that has the focus; a right press on the button
+      // opened the menu already, and nothing else of the window has one.
+      if (GET_X_LPARAM(lParam) == -1 && GET_Y_LPARAM(lParam) == -1) {
+        ShowContextMenu(MenuOpening::Keyboard);
+      }
+      return 0;
+    case WM_DROPFILES:
+      OpenDroppedFile(reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_DRAWITEM:
       OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
@@ -223,10 +266,11 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // Hands a right-button press on "Un autre..." to its window, where errors are reported; the
-// left button goes on to the ordinary click.
+// left button goes on to the ordinary click. The button's class turns a quick second press into
+// a double click, which is a press all the same.
 LRESULT CALLBACK MainWindow::AnotherButtonProc(HWND button, UINT message, WPARAM wParam,
                                                LPARAM lParam, UINT_PTR, DWORD_PTR self) {
-  if (message == WM_RBUTTONDOWN) {
+  if (message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK) {
     SendMessageW(reinterpret_cast<MainWindow*>(self)->hwnd(), kAnotherButtonRightDown, 0, 0);
     return 0;
   }

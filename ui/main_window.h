@@ -12,7 +12,9 @@
 #include "titles/reveal.h"
 #include "titles/title_list.h"
 #include "ui/about_box.h"
+#include "ui/context_menu.h"
 #include "ui/sound_player.h"
+#include "ui/win/dropped_files.h"
 #include "ui/win/handles.h"
 #include "ui/win/open_dialog.h"
 #include "ui/win/registry_store.h"
@@ -27,9 +29,9 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   MainWindow();
 
   // Reads the settings and loads the data file, with any message box or file dialog that
-  // takes, before the window is shown.
-  void LoadRememberedDataFile();
-  void SetAboutBox(AboutBox& aboutBox) { aboutBox_ = &aboutBox; }
+  // takes, before the window is shown: the file `named` on the command line as if chosen with
+  // the file dialog, or else the remembered one.
+  void LoadFirstDataFile(const std::optional<FileName>& named);
   void Show();
 
  private:
@@ -44,20 +46,25 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   // LoadHost
   void ShowErrorBox(std::string_view caption, std::string_view text) override;
   std::optional<FileName> RunOpenDialog() override;
+  bool ProgramEnding() override { return win::QuitRequested(); }
 
   // What the user can ask for.
   void PickAnother() { reveal_.StartReveal(titles_); }
   void OnTick() { reveal_.RevealTick(); }
-  void ShowContextMenu();
+  void ShowContextMenu(MenuOpening opening);
+  void RunMenuCommand(MenuCommand command);
   void ChooseDataFile();
+  void OpenDroppedFile(HDROP drop);
   void EditDataFile();
   void ReloadDataFile();
   void ShowAboutBox();
   void Quit() { PostMessageW(hwnd(), WM_CLOSE, 0, 0); }
 
   // Loads `name` as the data file and types a title from it; returns the name of the file that
-  // finally opened.
-  FileName LoadAndPick(const FileName& name);
+  // finally opened, or nothing when the program ended first.
+  std::optional<FileName> LoadAndPick(const FileName& name);
+  // Loads a file the user pointed at, and remembers it once it opened.
+  void OpenChosenDataFile(const FileName& chosen);
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void Layout(UINT dpi) override;
@@ -82,7 +89,8 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   SoundPlayer closingSound_;
   win::OpenDialog openDialog_;
   win::MenuHandle contextMenu_;
-  AboutBox* aboutBox_ = nullptr;
+  // Built the first time it is asked for, then shown again and again.
+  std::optional<AboutBox> aboutBox_;
   win::FontHandle titleFont_;
   win::FontHandle buttonFont_;
 

@@ -88,12 +88,23 @@ HWND App::WaitOpenDialog(Milliseconds timeout) const {
 }
 
 bool App::ShowsProgramError() const {
-  for (const HWND box : TopWindows(pid(), L"#32770", true)) {
-    if (TextOf(box) == L"zapotine") {
-      return true;
-    }
-  }
-  return false;
+  return WaitProgramErrorBox(0ms) != nullptr;
+}
+
+HWND App::WaitProgramErrorBox(Milliseconds timeout) const {
+  HWND box = nullptr;
+  WaitFor(
+      [&] {
+        for (const HWND candidate : TopWindows(pid(), L"#32770", true)) {
+          if (TextOf(candidate) == L"zapotine") {
+            box = candidate;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  return box;
 }
 
 HWND FileNameEdit(HWND dialog) {

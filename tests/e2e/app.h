@@ -19,8 +19,9 @@ enum class MenuItem { Choose = 1, Edit = 2, Reload = 3, About = 4, Quit = 5 };
 
 class App {
  public:
-  App(const std::filesystem::path& exe, const std::filesystem::path& workingFolder)
-      : process_(exe, workingFolder) {}
+  App(const std::filesystem::path& exe, const std::filesystem::path& workingFolder,
+      std::wstring_view arguments = {})
+      : process_(exe, workingFolder, arguments) {}
 
   Process& process() { return process_; }
   DWORD pid() const { return process_.id(); }
@@ -47,6 +48,8 @@ class App {
   bool Choose(MenuItem item) const;
 
   HWND WaitErrorBox(Milliseconds timeout = kPatience) const;
+  // The box of an error that escaped an event, captioned with the program's name.
+  HWND WaitProgramErrorBox(Milliseconds timeout = kPatience) const;
   HWND WaitOpenDialog(Milliseconds timeout = kPatience) const;
   // An "zapotine" box means an error escaped an event.
   bool ShowsProgramError() const;

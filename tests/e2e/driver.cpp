@@ -12,103 +12,10 @@
 #include <vector>
 
 #include "tests/e2e/app.h"
+#include "tests/e2e/fixtures.h"
 #include "tests/e2e/win32_support.h"
 
 namespace zapotine::e2e {
-
-namespace {
-
-std::filesystem::path gProgram;
-std::filesystem::path gArtifacts;
-
-// A data file's entries, as Windows-1252 bytes.
-struct Films {
-  std::vector<std::string> entries;
-  std::string lineEnd = "\r\n";
-
-  std::string Bytes() const {
-    std::string bytes;
-    for (const std::string& entry : entries) {
-      bytes += entry + lineEnd;
-    }
-    return bytes;
-  }
-  std::vector<std::wstring> Wide() const {
-    std::vector<std::wstring> wide;
-    for (const std::string& entry : entries) {
-      wide.push_back(WideFrom1252(entry));
-    }
-    return wide;
-  }
-};
-
-// None of these is the start of another: a label that holds one of them holds all of it.
-const Films kFrenchFilms{{"  Le Fabuleux Destin d'Am\xE9lie Poulain  ", "La Cit\xE9 de la peur",
-                          "Les Quatre Cents Coups", " \xCAtre et avoir", "Le Pr\xE9nom"}};
-
-// Each run starts from no registry key and leaves none.
-struct CleanKey {
-  CleanKey() { DeleteAppKey(); }
-  CleanKey(const CleanKey&) = delete;
-  CleanKey& operator=(const CleanKey&) = delete;
-  ~CleanKey() { DeleteAppKey(); }
-};
-
-// A program started with a data file it remembers: the usual state of things.
-struct Remembered : CleanKey {
-  TempFolder folder;
-  std::filesystem::path data;
-  std::vector<std::wstring> entries;
-  std::optional<App> app;
-
-  explicit Remembered(const Films& films) {
-    data = folder.Write(folder.path().filename().wstring() + L".txt", films.Bytes());
-    entries = films.Wide();
-    SetStoredDataFileName(data.wstring());
-    app.emplace(gProgram, folder.path());
-    REQUIRE(app->WaitMainWindow() != nullptr);
-  }
-};
-
-std::wstring StoredName() {
-  const std::optional<RegistryValue> value = ReadStoredDataFileName();
-  if (!value || value->type != REG_SZ) {
-    return L"<no REG_SZ value>";
-  }
-  return {reinterpret_cast<const wchar_t*>(value->bytes.data()),
-          value->bytes.size() / sizeof(wchar_t)};
-}
-
-// The registry holds exactly `name`: REG_SZ, no terminating NUL.
-void CheckStored(const std::wstring& name) {
-  const std::optional<RegistryValue> value = ReadStoredDataFileName();
-  REQUIRE(value.has_value());
-  INFO("stored ", value->bytes.size(), " bytes, expected ", name.size() * sizeof(wchar_t));
-  CHECK(value->type == REG_SZ);
-  CHECK(value->bytes == StringBytes(name));
-  CHECK(Utf8FromWide(StoredName()) == Utf8FromWide(name));
-}
-
-bool LabelStays(const App& app, const std::wstring& text, Milliseconds period = 300ms) {
-  return HoldsFor([&] { return app.LabelText() == text; }, period);
-}
-
-void SaveArtifact(HWND window, const wchar_t* name) {
-  if (!gArtifacts.empty()) {
-    Picture::OfWindow(window).SaveBmp(gArtifacts / name);
-  }
-}
-
-std::string RepeatedTitle(std::string_view words, std::size_t length) {
-  std::string title;
-  while (title.size() < length) {
-    title += words;
-  }
-  title.resize(length);
-  return title;
-}
-
-}  // namespace
 
 TEST_SUITE("start-up with a remembered data file") {
   TEST_CASE("the window shows a whole entry of the file, byte for byte, in navy") {

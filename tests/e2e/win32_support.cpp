@@ -96,8 +96,13 @@ std::filesystem::path TempFolder::MakeFolder(const std::wstring& name) const {
   return folder;
 }
 
-Process::Process(const std::filesystem::path& exe, const std::filesystem::path& workingFolder) {
+Process::Process(const std::filesystem::path& exe, const std::filesystem::path& workingFolder,
+                 std::wstring_view arguments) {
   std::wstring commandLine = L"\"" + exe.wstring() + L"\"";
+  if (!arguments.empty()) {
+    commandLine += L' ';
+    commandLine += arguments;
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
@@ -253,23 +258,59 @@ void PostClick(HWND button) {
   PostMessageW(button, BM_CLICK, 0, 0);
 }
 
-void RightClickOn(HWND window) {
+namespace {
+
+// A mouse event at `at`: absolute coordinates run from 0 to 65535 across the primary screen.
+INPUT MouseInput(POINT at, DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+  return input;
+}
+
+}  // namespace
+
+void ClickOn(HWND window, MouseButton button) {
   const RECT rect = WindowRect(window);
-  const int x = (rect.left + rect.right) / 2;
-  const int y = (rect.top + rect.bottom) / 2;
-  // Absolute coordinates run from 0 to 65535 across the primary screen.
-  const int width = GetSystemMetrics(SM_CXSCREEN);
-  const int height = GetSystemMetrics(SM_CYSCREEN);
-  INPUT inputs[3] = {};
-  for (INPUT& input : inputs) {
-    input.type = INPUT_MOUSE;
-    input.mi.dx = MulDiv(x, 65535, width - 1);
-    input.mi.dy = MulDiv(y, 65535, height - 1);
-  }
-  inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  inputs[1].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_ABSOLUTE;
-  inputs[2].mi.dwFlags = MOUSEEVENTF_RIGHTUP | MOUSEEVENTF_ABSOLUTE;
+  const POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  const bool left = button == MouseButton::Left;
+  INPUT inputs[] = {
+      MouseInput(middle, MOUSEEVENTF_MOVE),
+      MouseInput(middle, left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN),
+      MouseInput(middle, left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP),
+  };
   SendInput(static_cast<UINT>(std::size(inputs)), inputs, sizeof(INPUT));
+}
+
+void MoveCursorTo(POINT at) {
+  INPUT move = MouseInput(at, MOUSEEVENTF_MOVE);
+  SendInput(1, &move, sizeof move);
+}
+
+POINT CursorPosition() {
+  POINT at{};
+  GetCursorPos(&at);
+  return at;
+}
+
+void PressKeys(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> inputs;
+  for (const WORD key : keys) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    inputs.push_back(input);
+  }
+  for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = *key;
+    input.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(input);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
 void PostKey(HWND window, WPARAM virtualKey) {
@@ -316,12 +357,36 @@ Picture Picture::OfScreen(const RECT& area) {
   return picture;
 }
 
-bool Picture::Has(COLORREF colour, int tolerance) const {
+namespace {
+
+bool Near(const RGBQUAD& pixel, COLORREF colour, int tolerance) {
   const auto within = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance; };
-  return std::any_of(pixels_.begin(), pixels_.end(), [&](const RGBQUAD& pixel) {
-    return within(pixel.rgbRed, GetRValue(colour)) && within(pixel.rgbGreen, GetGValue(colour)) &&
-           within(pixel.rgbBlue, GetBValue(colour));
-  });
+  return within(pixel.rgbRed, GetRValue(colour)) && within(pixel.rgbGreen, GetGValue(colour)) &&
+         within(pixel.rgbBlue, GetBValue(colour));
+}
+
+}  // namespace
+
+bool Picture::Has(COLORREF colour, int tolerance) const {
+  return std::any_of(pixels_.begin(), pixels_.end(),
+                     [&](const RGBQUAD& pixel) { return Near(pixel, colour, tolerance); });
+}
+
+RECT Picture::Bounds(COLORREF colour, int tolerance) const {
+  RECT bounds{width_, height_, 0, 0};
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                             static_cast<std::size_t>(x);
+      if (Near(pixels_[at], colour, tolerance)) {
+        bounds.left = std::min(bounds.left, static_cast<LONG>(x));
+        bounds.top = std::min(bounds.top, static_cast<LONG>(y));
+        bounds.right = std::max(bounds.right, static_cast<LONG>(x + 1));
+        bounds.bottom = std::max(bounds.bottom, static_cast<LONG>(y + 1));
+      }
+    }
+  }
+  return bounds.right > bounds.left ? bounds : RECT{};
 }
 
 bool Picture::SaveBmp(const std::filesystem::path& file) const {

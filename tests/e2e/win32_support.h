@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,12 +71,15 @@ class TempFolder {
 // ended.
 class Process {
  public:
-  Process(const std::filesystem::path& exe, const std::filesystem::path& workingFolder);
+  // `arguments` follow the program's quoted name on its command line, as they are.
+  Process(const std::filesystem::path& exe, const std::filesystem::path& workingFolder,
+          std::wstring_view arguments = {});
   Process(Process&&) = default;
   Process& operator=(Process&&) = default;
   ~Process();
 
   DWORD id() const { return id_; }
+  HANDLE handle() const { return handle_.get(); }
   bool Running() const;
   // The exit code once the process has ended within `timeout`.
   std::optional<DWORD> WaitExit(Milliseconds timeout = kPatience) const;
@@ -104,8 +108,18 @@ RECT WindowRect(HWND window);
 
 // Input.
 void PostClick(HWND button);
-// Moves the real cursor onto the middle of `window` and presses and releases the right button.
-void RightClickOn(HWND window);
+enum class MouseButton { Left, Right };
+// Moves the real cursor onto the middle of `window` and presses and releases `button` there.
+void ClickOn(HWND window, MouseButton button);
+inline void RightClickOn(HWND window) {
+  ClickOn(window, MouseButton::Right);
+}
+// Moves the real cursor to `at`, in screen coordinates.
+void MoveCursorTo(POINT at);
+POINT CursorPosition();
+// Presses `keys` in order and releases them in reverse through the system's input, as fingers
+// would: they go to the window with the keyboard focus.
+void PressKeys(std::initializer_list<WORD> keys);
 void PostKey(HWND window, WPARAM virtualKey);
 void PostCommand(HWND dialog, int id);
 
@@ -119,6 +133,8 @@ class Picture {
   int height() const { return height_; }
   // Whether some pixel lies within `tolerance` of `colour` (a COLORREF) on each channel.
   bool Has(COLORREF colour, int tolerance = 48) const;
+  // The smallest rectangle holding every such pixel; empty when there is none.
+  RECT Bounds(COLORREF colour, int tolerance = 48) const;
   // A 24-bit BMP file; returns false when it could not be written.
   bool SaveBmp(const std::filesystem::path& file) const;
 

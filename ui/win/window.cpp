@@ -109,4 +109,9 @@ std::optional<int> RunMessageLoop(HWND dialog, const bool& running) {
   return std::nullopt;
 }
 
+bool QuitRequested() {
+  MSG message{};
+  return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+}
+
 }  // namespace zapotine::win

@@ -71,4 +71,8 @@ void MoveScaled(HWND control, const RECT& design, UINT dpi);
 // when it was asked to quit, nothing when `running` ended the loop.
 std::optional<int> RunMessageLoop(HWND dialog, const bool& running);
 
+// True once the thread was asked to quit: its WM_QUIT waits in the queue, where every modal loop
+// puts it back when it ends early because of it.
+bool QuitRequested();
+
 }  // namespace zapotine::win
