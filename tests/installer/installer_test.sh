@@ -8,7 +8,8 @@
 #
 # 1. A silent install on a profile that never ran Zapotine: the program and its sounds, the Start
 #    menu shortcut, the uninstall entry, the starter list in the documents, remembered.
-# 2. The program started from the Start menu shortcut types a title, and closes with code 0.
+# 2. The program started from the Start menu shortcut types a title, and closes with code 0; a
+#    silent install while it runs gives up.
 # 3. The silent uninstall the entry names: everything it installed goes, the list and the
 #    remembered name stay.
 # 4. A reinstall asking for a desktop shortcut keeps another remembered data file; the uninstall
@@ -207,18 +208,24 @@ expect_equal "remembered data file" "REG_SZ $documents_list_windows" \
     "$(value_of "$(registry_key "$settings_key")" NomFichier)"
 cmp -s "$starter_list" "$documents_list" || fail "the starter list is not in the documents"
 
-echo "--- 2. the program from the Start menu shortcut"
+echo "--- 2. the program from the Start menu shortcut; no install over it while it runs"
 # start /wait returns the program's exit code.
 "$WINELOADER" start /wait /unix "$start_menu_shortcut" </dev/null >/dev/null 2>&1 &
 started=$!
-# It waits for a finished title, saves the window, then closes it.
-if title=$("$WINELOADER" "$snapshot" --out="$work/first-run.bmp" --print-title </dev/null |
-    tr -d '\r'); then
+# It waits for a finished title and saves the window, which stays open.
+if title=$("$WINELOADER" "$snapshot" --out="$work/first-run.bmp" --print-title --keep-open \
+    </dev/null | tr -d '\r'); then
+    iconv -f WINDOWS-1252 -t UTF-8 "$starter_list" | tr -d '\r' | grep -qxF -- "$title" ||
+        fail "the title typed is not from the starter list: '$title'"
+    # A silent setup gives up at once (exit code 2) rather than fail on the busy program file.
+    status=0
+    wine_quiet "$setup" /S || status=$?
+    expect_equal "exit code of the setup program while Zapotine runs" 2 "$status"
+    # Closes the window.
+    wine_quiet "$snapshot" --out="$work/first-run.bmp" || fail "the program's window went away"
     status=0
     wait "$started" || status=$?
     expect_equal "exit code of the program" 0 "$status"
-    iconv -f WINDOWS-1252 -t UTF-8 "$starter_list" | tr -d '\r' | grep -qxF -- "$title" ||
-        fail "the title typed is not from the starter list: '$title'"
 else
     fail "the installed program did not type a title"
     kill "$started" 2>/dev/null || true
