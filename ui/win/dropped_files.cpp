@@ -1,8 +1,23 @@
 #include "ui/win/dropped_files.h"
 
+#include "ui/win/system_library.h"
+
 namespace zapotine::win {
 
 namespace {
+
+// shell32 is loaded when the first drop arrives, not at every start.
+struct DropFunctions {
+  decltype(DragQueryFileW)* queryFile =
+      FindSystemFunction<decltype(DragQueryFileW)>(L"shell32.dll", "DragQueryFileW");
+  decltype(DragFinish)* finish =
+      FindSystemFunction<decltype(DragFinish)>(L"shell32.dll", "DragFinish");
+};
+
+const DropFunctions& Shell() {
+  static const DropFunctions functions;
+  return functions;
+}
 
 // Hands the drop's memory back however its reading ends.
 class DropOwner {
@@ -10,7 +25,11 @@ class DropOwner {
   explicit DropOwner(HDROP drop) : drop_(drop) {}
   DropOwner(const DropOwner&) = delete;
   DropOwner& operator=(const DropOwner&) = delete;
-  ~DropOwner() { DragFinish(drop_); }
+  ~DropOwner() {
+    if (Shell().finish != nullptr) {
+      Shell().finish(drop_);
+    }
+  }
 
  private:
   HDROP drop_;
@@ -22,16 +41,17 @@ constexpr UINT kCountQuery = 0xFFFFFFFF;
 
 std::optional<std::wstring> TakeFirstDroppedFile(HDROP drop) {
   const DropOwner owner(drop);
-  if (DragQueryFileW(drop, kCountQuery, nullptr, 0) == 0) {
+  const auto queryFile = Shell().queryFile;
+  if (queryFile == nullptr || queryFile(drop, kCountQuery, nullptr, 0) == 0) {
     return std::nullopt;
   }
   // The length without the terminating NUL; any length the shell gives, beyond MAX_PATH too.
-  const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+  const UINT length = queryFile(drop, 0, nullptr, 0);
   if (length == 0) {
     return std::nullopt;
   }
   std::wstring name(length + 1, L'\0');
-  const UINT copied = DragQueryFileW(drop, 0, name.data(), length + 1);
+  const UINT copied = queryFile(drop, 0, name.data(), length + 1);
   name.resize(copied);
   return name;
 }
