@@ -140,11 +140,11 @@ class Reader {
   void ReadAll() {
     // One byte more than the file holds, so that the read that finds the end needs no new buffer.
     const std::uint64_t size = file_.SizeHint();
-    Reserve(size == 0 ? kUnknownSizeBuffer : size + 1);
+    Reserve(size == 0 ? kUnknownSizeBuffer : std::max(size, size + 1));
     starts_.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size / kShortLine, SIZE_MAX)));
     while (!ctrlZ_) {
       if (filled_ == capacity_) {
-        Reserve(std::uint64_t{capacity_} * 2);
+        Reserve(std::max<std::uint64_t>(std::uint64_t{capacity_} * 2, kUnknownSizeBuffer));
       }
       const std::size_t count =
           file_.Read({Bytes() + filled_, std::min(capacity_ - filled_, kReadSize)});

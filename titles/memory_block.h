@@ -1,4 +1,4 @@
-// Raw memory in large blocks, for the title list's arenas.
+// Raw memory in large blocks, for the title list: the data file's bytes and the titles' starts.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,7 @@ using MemoryBlock = std::unique_ptr<std::byte[], BlockDeleter>;
 // the rest of reading a large data file.
 MemoryBlock AllocateBlock(std::size_t size);
 
-// Huge-page-sized, the largest block the arenas grow to.
+// Huge-page-sized: large buffers are made of whole ones, and a block of title starts is one.
 inline constexpr std::size_t kLargeBlock = std::size_t{2} << 20;
 
 }  // namespace zapotine
