@@ -13,7 +13,8 @@ add_executable(win_tests
   win/dropped_files_tests.cpp
   win/clock_tests.cpp
 )
-target_link_libraries(win_tests PRIVATE zapotine_ui test_main)
+# shell32: the system's own command-line splitter, to compare with.
+target_link_libraries(win_tests PRIVATE zapotine_ui test_main shell32)
 add_test(NAME win_tests COMMAND win_tests)
 
 # The clock again where local time is 14 hours ahead of UTC (this machine runs on UTC): a local

@@ -377,7 +377,7 @@ void ReadTitleList(DataFile& file, TitleList& titles, std::int32_t maxTitles) {
     reader.ReadAll();
   } catch (const std::bad_alloc&) {
     titles = reader.TakeTitles();
-    throw InOutError(Utf8Text(u8"Mémoire insuffisante pour lire tout le fichier de données"));
+    throw InOutError(std::string(kOutOfMemoryMessage));
   } catch (const TooManyLines&) {
     titles = reader.TakeTitles();
     throw InOutError(Utf8Text(u8"Trop de lignes dans le fichier de données"));

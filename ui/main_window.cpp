@@ -180,7 +180,9 @@ void MainWindow::OpenChosenDataFile(const FileName& chosen) {
 }
 
 void MainWindow::ChooseDataFile() {
-  if (const std::optional<FileName> chosen = RunOpenDialog()) {
+  const std::optional<FileName> chosen = RunOpenDialog();
+  // Closed while the dialog was up, the program ends without opening or storing anything.
+  if (chosen && !ProgramEnding()) {
     OpenChosenDataFile(*chosen);
   }
 }
