@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # Native build and tests
   cmake make g++ doctest-dev
+  # Grapheme cluster tables, generated at build time from the Unicode Character Database
+  python3 unicode-data
   # Fuzzing
   clang libclang-rt-14-dev
   # The Windows build, and running it
