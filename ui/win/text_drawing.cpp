@@ -260,11 +260,10 @@ void TextPainter::Paint(HDC dc, const RECT& bounds, std::wstring_view text) {
   if (text.empty()) {
     return;
   }
-  const HGDIOBJ previousFont = SelectObject(dc, labelFont_);
+  const ScopedSelection font(dc, labelFont_);
   if (DrawsAsBefore(dc, text) || UniscribeFunctions() == nullptr) {
     RECT area = bounds;
     DrawTextW(dc, text.data(), ClampedInt(text.size()), &area, kAsBefore);
-    SelectObject(dc, previousFont);
     return;
   }
   TEXTMETRICW metrics{};
@@ -277,12 +276,11 @@ void TextPainter::Paint(HDC dc, const RECT& bounds, std::wstring_view text) {
     if (top >= bounds.bottom) {
       break;
     }
-    PaintLine(dc, bounds, top + metrics.tmAscent, 8 * metrics.tmAveCharWidth, line);
+    PaintLine(dc, bounds, top + metrics.tmAscent, kTabStop * metrics.tmAveCharWidth, line);
     top += metrics.tmHeight;
   }
   SetBkMode(dc, previousMode);
   SetTextAlign(dc, previousAlign);
-  SelectObject(dc, previousFont);
 }
 
 // Text a label drew before it knew Unicode: Windows-1252 holds all of it and the label's font
