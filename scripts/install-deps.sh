@@ -16,6 +16,9 @@ packages=(
   nsis
   # Screenshots, the handwriting font's stand-in, regenerating the sounds
   imagemagick fonts-dancingscript sox
+  # Fonts Wine finds on the host for titles in other scripts: Greek, Cyrillic, Hebrew and Arabic;
+  # Chinese, Japanese and Korean; emoji, drawn in one colour
+  fonts-dejavu-core fonts-wqy-microhei fonts-symbola
   # Benchmark timing
   hyperfine
 )
