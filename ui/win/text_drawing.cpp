@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "titles/graphemes.h"
+#include "ui/win/system_library.h"
 
 namespace zapotine::win {
 
@@ -52,28 +53,20 @@ struct Uniscribe {
   decltype(&::ScriptFreeCache) freeCache = nullptr;
 };
 
-template <typename Function>
-bool Find(HMODULE module, const char* name, Function& function) {
-  const FARPROC found = GetProcAddress(module, name);
-  // Through the generic function pointer type, which converts to any other without a warning.
-  function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
-  return found != nullptr;
-}
-
 std::optional<Uniscribe> LoadUniscribe() {
-  // Kept for the rest of the run; only the system's own copy will do.
-  const HMODULE module = LoadLibraryExW(L"usp10.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (module == nullptr) {
-    return std::nullopt;
-  }
+  constexpr const wchar_t* kDll = L"usp10.dll";
   Uniscribe functions;
-  const bool complete = Find(module, "ScriptItemize", functions.itemize) &&
-                        Find(module, "ScriptShape", functions.shape) &&
-                        Find(module, "ScriptPlace", functions.place) &&
-                        Find(module, "ScriptLayout", functions.layout) &&
-                        Find(module, "ScriptTextOut", functions.textOut) &&
-                        Find(module, "ScriptGetFontProperties", functions.fontProperties) &&
-                        Find(module, "ScriptFreeCache", functions.freeCache);
+  functions.itemize = FindSystemFunction<decltype(::ScriptItemize)>(kDll, "ScriptItemize");
+  functions.shape = FindSystemFunction<decltype(::ScriptShape)>(kDll, "ScriptShape");
+  functions.place = FindSystemFunction<decltype(::ScriptPlace)>(kDll, "ScriptPlace");
+  functions.layout = FindSystemFunction<decltype(::ScriptLayout)>(kDll, "ScriptLayout");
+  functions.textOut = FindSystemFunction<decltype(::ScriptTextOut)>(kDll, "ScriptTextOut");
+  functions.fontProperties =
+      FindSystemFunction<decltype(::ScriptGetFontProperties)>(kDll, "ScriptGetFontProperties");
+  functions.freeCache = FindSystemFunction<decltype(::ScriptFreeCache)>(kDll, "ScriptFreeCache");
+  const bool complete = functions.itemize && functions.shape && functions.place &&
+                        functions.layout && functions.textOut && functions.fontProperties &&
+                        functions.freeCache;
   return complete ? std::optional(functions) : std::nullopt;
 }
 
@@ -137,14 +130,19 @@ std::vector<std::size_t> ClusterEnds(std::wstring_view text) {
 
 // Unicode's normalization form C of `text`; empty when Windows cannot make it.
 std::wstring Normalized(std::wstring_view text) {
+  // Its own DLL on Windows 7, kernel32's later.
+  static const auto normalize =
+      FindSystemFunction<decltype(::NormalizeString)>(L"normaliz.dll", "NormalizeString");
+  if (normalize == nullptr) {
+    return {};
+  }
   const int length = ClampedInt(text.size());
-  const int estimate = NormalizeString(NormalizationC, text.data(), length, nullptr, 0);
+  const int estimate = normalize(NormalizationC, text.data(), length, nullptr, 0);
   if (estimate <= 0) {
     return {};
   }
   std::wstring normalized(static_cast<std::size_t>(estimate), L'\0');
-  const int written =
-      NormalizeString(NormalizationC, text.data(), length, normalized.data(), estimate);
+  const int written = normalize(NormalizationC, text.data(), length, normalized.data(), estimate);
   normalized.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
   return normalized;
 }
