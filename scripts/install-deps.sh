@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # Native build and tests
   cmake make g++ doctest-dev
+  # Grapheme cluster tables, generated at build time from the Unicode Character Database
+  python3 unicode-data
   # Fuzzing
   clang libclang-rt-14-dev
   # The Windows build, and running it
@@ -14,6 +16,9 @@ packages=(
   nsis
   # Screenshots, the handwriting font's stand-in, regenerating the sounds
   imagemagick fonts-dancingscript sox
+  # Fonts Wine finds on the host for titles in other scripts: Greek, Cyrillic, Hebrew and Arabic;
+  # Chinese, Japanese and Korean; emoji, drawn in one colour
+  fonts-dejavu-core fonts-wqy-microhei fonts-symbola
   # Benchmark timing
   hyperfine
 )

@@ -141,3 +141,61 @@ TEST_CASE_FIXTURE(RevealFixture, "a title is typed as the text its file encodes"
     CHECK(view.labelText == "Am\xC3\xA9");
   }
 }
+
+TEST_CASE_FIXTURE(RevealFixture, "each tick types one whole user-perceived character") {
+  struct Row {
+    const char* name;
+    std::string file;                // UTF-8, with its mark
+    std::vector<std::string> shown;  // the label's text after each typing tick, in UTF-8
+  };
+  const Row kRows[] = {
+      {"\xC3\xA9 as one code point",
+       "\xC3\xA9t\xC3\xA9",
+       {"\xC3\xA9", "\xC3\xA9t", "\xC3\xA9t\xC3\xA9"}},
+      {"\xC3\xA9 as e and a combining acute",
+       "e\xCC\x81te\xCC\x81",
+       {"e\xCC\x81", "e\xCC\x81t", "e\xCC\x81te\xCC\x81"}},
+      {"a surrogate pair",
+       "\xF0\x9D\x84\x9E"
+       "a",
+       {"\xF0\x9D\x84\x9E",
+        "\xF0\x9D\x84\x9E"
+        "a"}},
+      {"thumbs up with a skin tone",
+       "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD!",
+       {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD!"}},
+      {"a family joined by zero-width joiners",
+       "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",
+       {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"}},
+      {"two flags",
+       "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA7\xF0\x9F\x87\xAA",
+       {"\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
+        "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA7\xF0\x9F\x87\xAA"}},
+      {"Hangul syllables",
+       "\xED\x95\x9C\xEA\xB5\xAD",
+       {"\xED\x95\x9C", "\xED\x95\x9C\xEA\xB5\xAD"}},
+      {"a Hangul syllable written as jamo",
+       "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB",
+       {"\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB"}},
+      {"Arabic with a vowel mark",
+       "\xD8\xA8\xD9\x8E\xD8\xA7\xD8\xA8",
+       {"\xD8\xA8\xD9\x8E", "\xD8\xA8\xD9\x8E\xD8\xA7", "\xD8\xA8\xD9\x8E\xD8\xA7\xD8\xA8"}},
+      {"a heart and its emoji variation selector",
+       "\xE2\x9D\xA4\xEF\xB8\x8F!",
+       {"\xE2\x9D\xA4\xEF\xB8\x8F", "\xE2\x9D\xA4\xEF\xB8\x8F!"}},
+      {"a tab", "a\tb", {"a", "a\t", "a\tb"}},
+  };
+  for (const Row& row : kRows) {
+    INFO(std::string(row.name));
+    const TitleList titles = ListOf("\xEF\xBB\xBF" + row.file);
+    reveal.StartReveal(titles);
+    Take();
+    for (const std::string& shown : row.shown) {
+      reveal.RevealTick();
+      CHECK(Take() == Requests{"typing", "text '" + shown + "'"});
+    }
+    // n characters, n + 1 ticks: the next one closes.
+    reveal.RevealTick();
+    CHECK(Take() == Requests{"closing", "navy", "stopped"});
+  }
+}

@@ -2,6 +2,7 @@
 add_executable(win_tests
   win/registry_store_tests.cpp
   win/text_tests.cpp
+  win/text_drawing_tests.cpp
   win/edit_command_tests.cpp
   win/error_report_tests.cpp
   win/sound_player_tests.cpp

@@ -1,5 +1,7 @@
 #include "titles/reveal.h"
 
+#include "titles/graphemes.h"
+
 namespace zapotine {
 
 void Reveal::StartReveal(const TitleList& titles) {
@@ -13,7 +15,8 @@ void Reveal::StartReveal(const TitleList& titles) {
 
 void Reveal::RevealTick() {
   if (shown_ < title_.size()) {
-    ++shown_;
+    // A letter and its accents, an emoji and its modifiers, a flag: each comes whole.
+    shown_ = NextGraphemeBoundary(title_, shown_);
     view_.PlayTypingSound();
     view_.SetLabelText(ShownText());
     return;

@@ -1,4 +1,4 @@
-// Typing a chosen title out, one UTF-16 unit per timer tick.
+// Typing a chosen title out, one user-perceived character per timer tick.
 #pragma once
 
 #include <cstddef>
@@ -25,8 +25,9 @@ class RevealView {
 };
 
 // The reveal's state: the chosen title, split into the part already shown and the part pending.
-// Every tick moves one UTF-16 unit from the pending part to the shown part; the tick that finds
-// nothing pending closes the reveal: closing sound, navy text, no more ticks.
+// Every tick moves one user-perceived character (an extended grapheme cluster: see graphemes.h)
+// from the pending part to the shown part; the tick that finds nothing pending closes the reveal:
+// closing sound, navy text, no more ticks.
 class Reveal {
  public:
   Reveal(RevealView& view, UtcClock& clock) : view_(view), clock_(clock) {}

@@ -84,6 +84,7 @@ void MainWindow::Show() {
 
 void MainWindow::Layout(UINT dpi) {
   titleFont_ = win::MakeFont(kTitleFont, dpi);
+  titlePainter_.emplace(titleFont_.get());
   buttonFont_ = win::MakeFont(kButtonFont, dpi);
   SendMessageW(anotherButton_, WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_.get()), TRUE);
   win::MoveScaled(titleLabel_, kTitleLabel, dpi);
@@ -212,16 +213,13 @@ void MainWindow::ShowAboutBox() {
   aboutBox_->ShowModal();
 }
 
-void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) const {
-  RECT bounds = item.rcItem;
-  FillRect(item.hDC, &bounds, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  const win::ScopedSelection font(item.hDC, titleFont_.get());
+void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  FillRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   SetTextColor(item.hDC, titleColour_);
   SetBkColor(item.hDC, clWhite);
   // Tabs expand and line ends break lines; the text is clipped at the label's edges. A NUL
   // ends the text, as it ends the control's own text.
-  DrawTextW(item.hDC, titleText_.c_str(), -1, &bounds,
-            DT_CENTER | DT_TOP | DT_EXPANDTABS | DT_NOPREFIX);
+  titlePainter_->Paint(item.hDC, item.rcItem, titleText_);
 }
 
 LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

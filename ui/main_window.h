@@ -18,6 +18,7 @@
 #include "ui/win/handles.h"
 #include "ui/win/open_dialog.h"
 #include "ui/win/registry_store.h"
+#include "ui/win/text_drawing.h"
 #include "ui/win/win32_data_files.h"
 #include "ui/win/window.h"
 
@@ -68,7 +69,7 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void Layout(UINT dpi) override;
-  void OnDrawItem(const DRAWITEMSTRUCT& item) const;
+  void OnDrawItem(const DRAWITEMSTRUCT& item);
   void PlaceCentred(UINT dpi);
   static LRESULT CALLBACK AnotherButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
                                             UINT_PTR id, DWORD_PTR self);
@@ -92,6 +93,7 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   // Built the first time it is asked for, then shown again and again.
   std::optional<AboutBox> aboutBox_;
   win::FontHandle titleFont_;
+  std::optional<win::TextPainter> titlePainter_;  // made with titleFont_, for each density
   win::FontHandle buttonFont_;
 
   std::wstring titleText_;
