@@ -1,13 +1,100 @@
 #!/usr/bin/env bash
-# Builds the optimised native program and measures what loading a data file costs, printing
-# Markdown tables. Usage: scripts/bench.sh [largest power of ten of lines, 3 to 7; default 7]
+# Measures Zapotine and prints Markdown tables (see bench/README.md).
+#   scripts/bench.sh [LARGEST]     loading a data file: builds the optimised native program and
+#                                  measures 10^3 to 10^LARGEST lines (3 to 7; default 7)
+#   scripts/bench.sh startup [N]   start-up under Wine: builds the x86_64 program, launches it
+#                                  and a bare window in turn, N times each (default 21)
 # Generated files live in a temporary folder that is removed on exit.
 set -euo pipefail
 
-largest=${1:-7}
-runs=${ZAPOTINE_BENCH_RUNS:-20}
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
+
+# From launch to the first text in the main window's label: zapotine.exe, starting on a small
+# data file it remembers, against a bare window of the same frame whose label gets its text as
+# soon as it is shown. They take turns, after warm-up rounds, on a private Xvfb with a warm
+# wineserver, in a Wine prefix of their own (build/bench-wineprefix, or
+# ZAPOTINE_BENCH_WINEPREFIX), so the tests' prefix keeps its remembered data file.
+startup_bench() {
+    local runs=${1:-21}
+    if ((runs < 15)); then
+        echo "bench.sh startup: at least 15 launches each make a median worth comparing" >&2
+        return 2
+    fi
+    cmake --preset win64 >/dev/null
+    cmake --build --preset win64 --target zapotine zapotine_startup_timer zapotine_bare_window \
+        >/dev/null
+    local build=$repo/build/win64
+    local program=$build/ui/zapotine.exe
+    local timer=$build/bench/startup/zapotine_startup_timer.exe
+    local floor=$build/bench/startup/zapotine_bare_window.exe
+
+    # Wine maps drive Z: onto the Unix root.
+    windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
+
+    local work
+    work=$(mktemp -d "${TMPDIR:-/tmp}/zapotine-startup.XXXXXX")
+    # shellcheck disable=SC2064  # expand now: $work is local
+    trap "rm -rf '$work'" EXIT
+    # A few titles, none empty: the first letter shows on the first tick.
+    printf '%s\r\n' "Le Mépris" "La Jetée" "Playtime" "Les Vacances de M. Hulot" "Pierrot le fou" |
+        iconv -f UTF-8 -t CP1252 >"$work/films.txt"
+    local load_before
+    load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+    # Inside Wine's environment: remember the data file, then run the timer ($1: the data file).
+    # shellcheck disable=SC2016  # expanded by that inner shell
+    local inside='"$WINELOADER" reg add "HKCU\SOFTWARE\Talvenor\Zapotine" /v NomFichier \
+            /t REG_SZ /d "$1" /f </dev/null >/dev/null 2>&1 && shift && exec "$WINELOADER" "$@"'
+    # with-wine.sh starts an Xvfb only when there is no DISPLAY: always a private one here, so
+    # no window manager or compositor of the user's weighs on the figures.
+    ZAPOTINE_WINEPREFIX=${ZAPOTINE_BENCH_WINEPREFIX:-$repo/build/bench-wineprefix} \
+        env -u DISPLAY scripts/with-wine.sh bash -c "$inside" bash \
+        "$(windows_path "$work/films.txt")" "$(windows_path "$timer")" --runs="$runs" \
+        zapotine="$(windows_path "$program")" floor="$(windows_path "$floor")" </dev/null \
+        >"$work/launches.txt" 2>"$work/errors.txt" || {
+        # Only the timer's own messages: the programs' Wine messages (no sound card) are noise.
+        grep -a 'startup timer' "$work/errors.txt" >&2 || cat "$work/errors.txt" >&2
+        return 1
+    }
+    tr -d '\r' <"$work/launches.txt" >"$work/launches.lf"
+
+    echo "## Start-up under Wine: launch to the first text in the label, $runs launches each"
+    echo
+    echo "- $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)," \
+        "$(uname -sr), $(/usr/lib/wine/wine64 --version)"
+    echo "- load average before the run: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo
+    echo "| program | median ms | min ms | max ms | launches |"
+    echo "|---|---:|---:|---:|---:|"
+    awk '$1 == "summary" { printf "| %s | %s | %s | %s | %s |\n", $2, $4, $6, $8, $10 }' \
+        "$work/launches.lf"
+    echo
+    local zapotine_ms floor_ms ratio late
+    zapotine_ms=$(awk '$1 == "summary" && $2 == "zapotine" { print $4 }' "$work/launches.lf")
+    floor_ms=$(awk '$1 == "summary" && $2 == "floor" { print $4 }' "$work/launches.lf")
+    ratio=$(awk -v a="$zapotine_ms" -v b="$floor_ms" 'BEGIN { printf "%.2f", a / b }')
+    # A text found in a look made before any label was known may be up to 20 ms late.
+    late=$(awk '$1 == "launch" && $3 >= 0 && $5 == "look"' "$work/launches.lf" | wc -l)
+    local verdict=MISSED
+    awk -v r="$ratio" 'BEGIN { exit !(r <= 1.15) }' && verdict=met
+    echo "| target | measured | verdict |"
+    echo "|---|---|---|"
+    echo "| first letter ≤ 1.15 × the bare window's text | $zapotine_ms / $floor_ms ms = ${ratio} × | $verdict |"
+    echo
+    echo "zapotine.exe (x86_64): $(stat -c %s "$program") bytes; launches found late (up to 20 ms): $late."
+    echo
+    echo "First letters seen: $(awk '$1 == "launch" && $2 == "zapotine" && $3 >= 0 { printf "%s ", $6 }' \
+        "$work/launches.lf")"
+}
+
+if [[ ${1:-} == startup ]]; then
+    startup_bench "${2:-}"
+    exit
+fi
+
+largest=${1:-7}
+runs=${ZAPOTINE_BENCH_RUNS:-20}
 
 cmake --preset native-release >/dev/null
 cmake --build --preset native-release >/dev/null
