@@ -16,6 +16,8 @@ packages=(
   imagemagick fonts-dancingscript sox
   # Benchmark timing
   hyperfine
+  # The tests' own sound server and its recorder
+  pulseaudio pulseaudio-utils
 )
 
 missing=()
