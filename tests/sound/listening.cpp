@@ -1,0 +1,221 @@
+#include "tests/sound/listening.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+namespace zapotine::sound {
+
+namespace {
+
+// A sample of what is left once the sounds heard are taken away, louder than this (about
+// -42 dBFS), is something not explained yet.
+constexpr std::int32_t kLoud = 256;
+// A block of a sound matches when it leaves at most this share of its energy unexplained, plus
+// what a quiet sample leaves (kLoud / 4 on average).
+constexpr double kMatchError = 0.02;
+constexpr double kQuietEnergy = (kLoud / 4) * (kLoud / 4);
+// Blocks compared, and how long a sound must match to be recognised.
+constexpr int kBlockMs = 10;
+constexpr int kMinimumMs = 100;
+// Past this many unknown sounds the recording is not worth reading further.
+constexpr std::size_t kMaxUnknown = 16;
+
+std::int64_t Size(const Samples& samples) {
+  return static_cast<std::int64_t>(samples.size());
+}
+
+class Listener {
+ public:
+  Listener(std::span<const std::int16_t> recording, const std::vector<Samples>& sounds, int rate)
+      : sounds_(sounds),
+        settle_(std::int64_t{rate} * kSettleMs / 1000),
+        match_(std::int64_t{rate} * kMatchMs / 1000),
+        block_(std::int64_t{rate} * kBlockMs / 1000),
+        minimum_(std::int64_t{rate} * kMinimumMs / 1000),
+        residual_(recording.begin(), recording.end()),
+        clipped_(recording.size()) {
+    for (std::size_t i = 0; i < recording.size(); ++i) {
+      // A clipped sample says nothing of the sounds summed into it.
+      clipped_[i] = recording[i] == INT16_MAX || recording[i] == INT16_MIN;
+      if (clipped_[i]) {
+        residual_[i] = 0;
+      }
+    }
+  }
+
+  std::vector<Heard> Run() {
+    std::size_t unknown = 0;
+    std::int64_t at = 0;
+    while ((at = NextLoud(at)) < End()) {
+      if (const std::optional<Heard> heard = Recognise(at)) {
+        Place(*heard, at);
+        continue;
+      }
+      if (ExplainAsCut(at)) {
+        continue;
+      }
+      heard_.push_back({Heard::kUnknown, at, 0, false});
+      Quiet(at, at + settle_);
+      if (++unknown > kMaxUnknown) {
+        break;
+      }
+    }
+    std::sort(heard_.begin(), heard_.end(),
+              [](const Heard& a, const Heard& b) { return a.start < b.start; });
+    return heard_;
+  }
+
+ private:
+  std::int64_t End() const { return static_cast<std::int64_t>(residual_.size()); }
+
+  std::int32_t& Residual(std::int64_t at) { return residual_[static_cast<std::size_t>(at)]; }
+  bool Clipped(std::int64_t at) const { return clipped_[static_cast<std::size_t>(at)]; }
+
+  bool Loud(std::int64_t at) const {
+    return std::abs(residual_[static_cast<std::size_t>(at)]) > kLoud;
+  }
+
+  std::int64_t NextLoud(std::int64_t from) const {
+    while (from < End() && !Loud(from)) {
+      ++from;
+    }
+    return from;
+  }
+
+  void Quiet(std::int64_t from, std::int64_t to) {
+    for (std::int64_t i = std::max<std::int64_t>(from, 0); i < std::min(to, End()); ++i) {
+      Residual(i) = 0;
+    }
+  }
+
+  struct Fit {
+    std::int64_t matched = 0;  // samples
+    double error = 0;          // over those samples
+    bool Beats(const Fit& other) const {
+      return matched > other.matched || (matched == other.matched && error < other.error);
+    }
+  };
+
+  // How long `sound`, taken to start at `start`, explains the recording for, from kSettleMs on:
+  // block after block until one that it does not explain (where another sound may begin).
+  Fit Matched(const Samples& sound, std::int64_t start) const {
+    Fit fit;
+    if (start < 0) {
+      return fit;
+    }
+    const std::int64_t to = std::min({settle_ + match_, Size(sound), End() - start});
+    for (std::int64_t from = settle_; from + block_ <= to; from += block_) {
+      double error = 0;
+      double energy = 0;
+      for (std::int64_t k = from; k < from + block_; ++k) {
+        if (Clipped(start + k)) {
+          continue;
+        }
+        const double expected = sound[static_cast<std::size_t>(k)];
+        const double difference = residual_[static_cast<std::size_t>(start + k)] - expected;
+        error += difference * difference;
+        energy += expected * expected;
+      }
+      if (error > kMatchError * energy + kQuietEnergy * static_cast<double>(block_)) {
+        break;
+      }
+      fit.matched += block_;
+      fit.error += error;
+    }
+    return fit;
+  }
+
+  // The sound, and where it starts, that best explains the recording from around `at`: the one
+  // that matches longest, and the closest among those (a ringing sound nearly matches itself a
+  // few periods off).
+  std::optional<Heard> Recognise(std::int64_t at) const {
+    std::optional<Heard> best;
+    Fit bestFit{minimum_ - 1, 0};
+    for (std::size_t s = 0; s < sounds_.size(); ++s) {
+      for (std::int64_t start = at - settle_; start <= at + settle_; ++start) {
+        const Fit fit = Matched(sounds_[s], start);
+        if (fit.Beats(bestFit)) {
+          bestFit = fit;
+          const std::int64_t played = std::min(Size(sounds_[s]), End() - start);
+          best = Heard{s, start, played, played == Size(sounds_[s])};
+        }
+      }
+    }
+    return best;
+  }
+
+  // Takes the sound out of what is left to explain, and its uncertain start with it.
+  void Place(const Heard& heard, std::int64_t foundAt) {
+    const Samples& sound = sounds_[heard.sound];
+    for (std::int64_t k = 0; k < heard.played; ++k) {
+      if (!Clipped(heard.start + k)) {
+        Residual(heard.start + k) -= sound[static_cast<std::size_t>(k)];
+      }
+    }
+    Quiet(foundAt, std::max(heard.start + settle_, foundAt + 1));
+    heard_.push_back(heard);
+  }
+
+  // Gives back to the residual what a sound heard would have played from `from` on, as if it
+  // had stopped there; `sign` -1 takes it away again.
+  void Restore(const Heard& heard, std::int64_t from, int sign) {
+    const Samples& sound = sounds_[heard.sound];
+    for (std::int64_t at = from; at < heard.start + heard.played; ++at) {
+      if (!Clipped(at)) {
+        Residual(at) += sign * sound[static_cast<std::size_t>(at - heard.start)];
+      }
+    }
+  }
+
+  bool QuietOver(std::int64_t from, std::int64_t to) const {
+    return NextLoud(from) >= std::min(to, End());
+  }
+
+  // What is loud at `at` may be a sound heard before that stopped there: what it would have
+  // played next is then missing. Accepted when, with that sound stopped at `at`, the recording
+  // falls silent or another sound starts right there.
+  bool ExplainAsCut(std::int64_t at) {
+    for (auto heard = heard_.rbegin(); heard != heard_.rend(); ++heard) {
+      if (heard->sound == Heard::kUnknown || heard->start >= at ||
+          heard->start + heard->played <= at) {
+        continue;
+      }
+      Restore(*heard, at, +1);
+      const std::int64_t next = NextLoud(at);
+      if (QuietOver(at, at + settle_ + match_) || (next < at + settle_ && Recognise(next))) {
+        heard->played = at - heard->start;
+        heard->whole = false;
+        return true;
+      }
+      Restore(*heard, at, -1);
+    }
+    return false;
+  }
+
+  const std::vector<Samples>& sounds_;
+  const std::int64_t settle_;
+  const std::int64_t match_;
+  const std::int64_t block_;
+  const std::int64_t minimum_;
+  std::vector<std::int32_t> residual_;
+  std::vector<bool> clipped_;
+  std::vector<Heard> heard_;
+};
+
+}  // namespace
+
+std::vector<Heard> Listen(std::span<const std::int16_t> recording,
+                          const std::vector<Samples>& sounds, int rate) {
+  return Listener(recording, sounds, rate).Run();
+}
+
+std::int64_t FirstSampleMicros(std::span<const Arrival> arrivals, int rate) {
+  std::int64_t first = std::numeric_limits<std::int64_t>::max();
+  for (const Arrival& arrival : arrivals) {
+    first = std::min(first, arrival.micros - arrival.samples * 1'000'000 / rate);
+  }
+  return first;
+}
+
+}  // namespace zapotine::sound
