@@ -224,7 +224,7 @@ zapotine_sound_start() {
     {
         echo "load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1"
         echo "load-module module-null-sink sink_name=zapotine rate=$_zapotine_sound_rate" \
-            "channels=1 format=s16le"
+            "channels=1 format=s16le norewinds=1"
         echo "set-default-sink zapotine"
     } >"$dir/server.pa" || return 1
     rm -f "$dir/native"

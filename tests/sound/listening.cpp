@@ -15,9 +15,11 @@ constexpr std::int32_t kLoud = 256;
 // what a quiet sample leaves (kLoud / 4 on average).
 constexpr double kMatchError = 0.02;
 constexpr double kQuietEnergy = (kLoud / 4) * (kLoud / 4);
-// Blocks compared, and how long a sound must match to be recognised.
+// Blocks compared, and how many blocks that are not quiet (louder than kLoud on average) must
+// match for a sound to be recognised.
 constexpr int kBlockMs = 10;
-constexpr int kMinimumMs = 100;
+constexpr std::int64_t kEvidenceBlocks = 3;
+constexpr double kLoudEnergy = double{kLoud} * kLoud;
 // Past this many unknown sounds the recording is not worth reading further.
 constexpr std::size_t kMaxUnknown = 16;
 
@@ -32,7 +34,6 @@ class Listener {
         settle_(std::int64_t{rate} * kSettleMs / 1000),
         match_(std::int64_t{rate} * kMatchMs / 1000),
         block_(std::int64_t{rate} * kBlockMs / 1000),
-        minimum_(std::int64_t{rate} * kMinimumMs / 1000),
         residual_(recording.begin(), recording.end()),
         clipped_(recording.size()) {
     for (std::size_t i = 0; i < recording.size(); ++i) {
@@ -55,7 +56,7 @@ class Listener {
       if (ExplainAsCut(at)) {
         continue;
       }
-      heard_.push_back({Heard::kUnknown, at, 0, false});
+      heard_.push_back({Heard::kUnknown, at, 0, 0, false});
       Quiet(at, at + settle_);
       if (++unknown > kMaxUnknown) {
         break;
@@ -91,29 +92,32 @@ class Listener {
 
   struct Fit {
     std::int64_t matched = 0;  // samples
+    std::int64_t loud = 0;     // blocks of those that are not quiet
     double error = 0;          // over those samples
     bool Beats(const Fit& other) const {
       return matched > other.matched || (matched == other.matched && error < other.error);
     }
   };
 
-  // How long `sound`, taken to start at `start`, explains the recording for, from kSettleMs on:
-  // block after block until one that it does not explain (where another sound may begin).
-  Fit Matched(const Samples& sound, std::int64_t start) const {
+  // How long `sound`, from its sample `from` on, taken to play from `at` on, explains the
+  // recording for: block after block until one that it does not explain (where another sound
+  // may begin).
+  Fit Matched(const Samples& sound, std::int64_t from, std::int64_t at) const {
     Fit fit;
-    if (start < 0) {
+    if (at < 0) {
       return fit;
     }
-    const std::int64_t to = std::min({settle_ + match_, Size(sound), End() - start});
-    for (std::int64_t from = settle_; from + block_ <= to; from += block_) {
+    const std::int64_t to = std::min({from + match_, Size(sound), End() - at + from});
+    for (std::int64_t block = from; block + block_ <= to; block += block_) {
       double error = 0;
       double energy = 0;
-      for (std::int64_t k = from; k < from + block_; ++k) {
-        if (Clipped(start + k)) {
+      for (std::int64_t k = block; k < block + block_; ++k) {
+        const std::int64_t position = at + k - from;
+        if (Clipped(position)) {
           continue;
         }
         const double expected = sound[static_cast<std::size_t>(k)];
-        const double difference = residual_[static_cast<std::size_t>(start + k)] - expected;
+        const double difference = residual_[static_cast<std::size_t>(position)] - expected;
         error += difference * difference;
         energy += expected * expected;
       }
@@ -121,6 +125,7 @@ class Listener {
         break;
       }
       fit.matched += block_;
+      fit.loud += energy > kLoudEnergy * static_cast<double>(block_) ? 1 : 0;
       fit.error += error;
     }
     return fit;
@@ -131,14 +136,14 @@ class Listener {
   // few periods off).
   std::optional<Heard> Recognise(std::int64_t at) const {
     std::optional<Heard> best;
-    Fit bestFit{minimum_ - 1, 0};
+    Fit bestFit;
     for (std::size_t s = 0; s < sounds_.size(); ++s) {
       for (std::int64_t start = at - settle_; start <= at + settle_; ++start) {
-        const Fit fit = Matched(sounds_[s], start);
-        if (fit.Beats(bestFit)) {
+        const Fit fit = Matched(sounds_[s], settle_, start + settle_);
+        if (fit.loud >= kEvidenceBlocks && fit.Beats(bestFit)) {
           bestFit = fit;
           const std::int64_t played = std::min(Size(sounds_[s]), End() - start);
-          best = Heard{s, start, played, played == Size(sounds_[s])};
+          best = Heard{s, start, played, 0, played == Size(sounds_[s])};
         }
       }
     }
@@ -147,23 +152,19 @@ class Listener {
 
   // Takes the sound out of what is left to explain, and its uncertain start with it.
   void Place(const Heard& heard, std::int64_t foundAt) {
-    const Samples& sound = sounds_[heard.sound];
-    for (std::int64_t k = 0; k < heard.played; ++k) {
-      if (!Clipped(heard.start + k)) {
-        Residual(heard.start + k) -= sound[static_cast<std::size_t>(k)];
-      }
-    }
+    Subtract(heard, heard.start, -1);
     Quiet(foundAt, std::max(heard.start + settle_, foundAt + 1));
     heard_.push_back(heard);
   }
 
-  // Gives back to the residual what a sound heard would have played from `from` on, as if it
-  // had stopped there; `sign` -1 takes it away again.
-  void Restore(const Heard& heard, std::int64_t from, int sign) {
+  // Adds `sign` times what a sound heard plays from recording position `from` on to the
+  // residual: -1 takes it out, +1 gives it back.
+  void Subtract(const Heard& heard, std::int64_t from, int sign) {
     const Samples& sound = sounds_[heard.sound];
-    for (std::int64_t at = from; at < heard.start + heard.played; ++at) {
+    const std::int64_t origin = heard.start + heard.stalled;
+    for (std::int64_t at = std::max(from, origin); at < heard.End(); ++at) {
       if (!Clipped(at)) {
-        Residual(at) += sign * sound[static_cast<std::size_t>(at - heard.start)];
+        Residual(at) += sign * sound[static_cast<std::size_t>(at - origin)];
       }
     }
   }
@@ -172,32 +173,69 @@ class Listener {
     return NextLoud(from) >= std::min(to, End());
   }
 
-  // What is loud at `at` may be a sound heard before that stopped there: what it would have
-  // played next is then missing. Accepted when, with that sound stopped at `at`, the recording
-  // falls silent or another sound starts right there.
-  bool ExplainAsCut(std::int64_t at) {
+  // The last sound heard that still plays at `at`.
+  Heard* Playing(std::int64_t at) {
     for (auto heard = heard_.rbegin(); heard != heard_.rend(); ++heard) {
-      if (heard->sound == Heard::kUnknown || heard->start >= at ||
-          heard->start + heard->played <= at) {
-        continue;
+      if (heard->sound != Heard::kUnknown && heard->start < at && heard->End() > at) {
+        return &*heard;
       }
-      Restore(*heard, at, +1);
-      const std::int64_t next = NextLoud(at);
-      if (QuietOver(at, at + settle_ + match_) || (next < at + settle_ && Recognise(next))) {
-        heard->played = at - heard->start;
-        heard->whole = false;
-        return true;
-      }
-      Restore(*heard, at, -1);
     }
+    return nullptr;
+  }
+
+  // What is loud at `at` may come from a sound heard before that stopped there, or paused there
+  // and went on later: what it would have played next is then missing. A stop is accepted when,
+  // with that sound stopped at `at`, the recording falls silent or another sound starts right
+  // there; a pause when the rest of that sound follows a little later.
+  bool ExplainAsCut(std::int64_t at) {
+    Heard* heard = Playing(at);
+    if (heard == nullptr) {
+      return false;
+    }
+    Subtract(*heard, at, +1);
+    const std::int64_t next = NextLoud(at);
+    if (QuietOver(at, at + settle_ + match_) || (next < at + settle_ && Recognise(next))) {
+      heard->played = at - heard->start - heard->stalled;
+      heard->whole = false;
+      return true;
+    }
+    if (ResumeLater(*heard, at, next)) {
+      return true;
+    }
+    Subtract(*heard, at, -1);
     return false;
+  }
+
+  // Finds `heard`, stopped at `at`, going on from where it stopped, by the time the recording is
+  // loud again at `next`.
+  bool ResumeLater(Heard& heard, std::int64_t at, std::int64_t next) {
+    const Samples& sound = sounds_[heard.sound];
+    const std::int64_t from = at - heard.start - heard.stalled;
+    const std::int64_t evidence =
+        std::min<std::int64_t>(kEvidenceBlocks, (Size(sound) - from) / block_);
+    Fit best;
+    std::int64_t bestDelay = 0;
+    for (std::int64_t delay = 1; delay <= next - at + settle_; ++delay) {
+      const Fit fit = Matched(sound, from, at + delay);
+      if (fit.loud >= evidence && fit.matched > 0 && fit.Beats(best)) {
+        best = fit;
+        bestDelay = delay;
+      }
+    }
+    if (bestDelay == 0) {
+      return false;
+    }
+    heard.stalled += bestDelay;
+    heard.played = std::min(Size(sound), End() - heard.start - heard.stalled);
+    heard.whole = heard.played == Size(sound);
+    Subtract(heard, at + bestDelay, -1);
+    return true;
   }
 
   const std::vector<Samples>& sounds_;
   const std::int64_t settle_;
   const std::int64_t match_;
   const std::int64_t block_;
-  const std::int64_t minimum_;
   std::vector<std::int32_t> residual_;
   std::vector<bool> clipped_;
   std::vector<Heard> heard_;

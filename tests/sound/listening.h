@@ -21,8 +21,8 @@ using Samples = std::vector<std::int16_t>;
 // The part of a sound's start that is not compared, and how far from the first loud sample its
 // true start is looked for.
 inline constexpr int kSettleMs = 50;
-// How much of a sound, after kSettleMs, is compared with the recording to recognise it. A sound
-// is recognised as soon as a tenth of a second matches: another one may start after that.
+// How much of a sound, after kSettleMs, is compared with the recording to recognise it. A few
+// loud hundredths of a second that match are enough: another sound may start after that.
 inline constexpr int kMatchMs = 250;
 
 struct Heard {
@@ -34,12 +34,17 @@ struct Heard {
   std::int64_t start = 0;
   // How many of its samples were heard before it stopped or the recording ended.
   std::int64_t played = 0;
+  // Silence it paused for on the way, in samples: a player that did not keep up (an underrun).
+  std::int64_t stalled = 0;
   // Whether it went on until its last sample, within the recording.
   bool whole = false;
+
+  std::int64_t End() const { return start + stalled + played; }
 };
 
-// Every sound heard in `recording`, in order of onset. Another sound starting within kSettleMs
-// of one already heard is not told apart from that one's uncertain start.
+// Every sound heard in `recording`, in order of onset. A sound that pauses and goes on where it
+// was (its player fell behind) is one sound. Another sound starting within kSettleMs of one
+// already heard is not told apart from that one's uncertain start.
 std::vector<Heard> Listen(std::span<const std::int16_t> recording,
                           const std::vector<Samples>& sounds, int rate);
 

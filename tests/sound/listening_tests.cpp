@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <cstdint>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,8 +56,9 @@ Samples Bell(double seconds) {
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
     const double decay = std::exp(-3 * t);
-    samples[i] = static_cast<std::int16_t>(
-        decay * (12000 * std::sin(2 * std::numbers::pi * 2093 * t) + 7000 * std::sin(2 * std::numbers::pi * 2637 * t)));
+    samples[i] =
+        static_cast<std::int16_t>(decay * (12000 * std::sin(2 * std::numbers::pi * 2093 * t) +
+                                           7000 * std::sin(2 * std::numbers::pi * 2637 * t)));
   }
   return samples;
 }
@@ -66,6 +67,9 @@ struct Placed {
   std::size_t sound;
   std::int64_t start;
   std::int64_t played;  // -1: all of it
+  // A pause of `stalled` samples after `stallAt` samples of it.
+  std::int64_t stallAt = 0;
+  std::int64_t stalled = 0;
 };
 
 // What a sink would record: the sounds summed and clipped. With `unsettled`, each sound's first
@@ -76,14 +80,18 @@ Samples Record(std::int64_t length, const std::vector<Samples>& sounds,
   for (const Placed& p : placed) {
     const Samples& sound = sounds[p.sound];
     const std::int64_t played = p.played < 0 ? static_cast<std::int64_t>(sound.size()) : p.played;
-    for (std::int64_t k = 0; k < played && p.start + k < length; ++k) {
+    for (std::int64_t k = 0; k < played; ++k) {
+      const std::int64_t at = p.start + k + (p.stalled > 0 && k >= p.stallAt ? p.stalled : 0);
+      if (at >= length) {
+        break;
+      }
       if (unsettled && k < Ms(20)) {
-        if (k < Ms(12) && p.start + k - Ms(24) >= 0) {
-          mix[static_cast<std::size_t>(p.start + k - Ms(24))] += sound[static_cast<std::size_t>(k)];
+        if (k < Ms(12) && at - Ms(24) >= 0) {
+          mix[static_cast<std::size_t>(at - Ms(24))] += sound[static_cast<std::size_t>(k)];
         }
         continue;
       }
-      mix[static_cast<std::size_t>(p.start + k)] += sound[static_cast<std::size_t>(k)];
+      mix[static_cast<std::size_t>(at)] += sound[static_cast<std::size_t>(k)];
     }
   }
   Samples recording(mix.size());
@@ -123,6 +131,11 @@ TEST_CASE("sounds are recognised where they start, alone, overlapping, cut or re
       {"the same sound again after its end",
        {{0, Ms(10), -1}, {0, Ms(10) + typing + Ms(30), -1}},
        true},
+      {"a sound that pauses in a strike and goes on", {{0, Ms(100), -1, Ms(130), Ms(26)}}, true},
+      {"a sound that pauses between two strikes and goes on",
+       {{0, Ms(100), -1, Ms(140), Ms(9)}},
+       false},
+      {"a ringing sound that pauses and goes on", {{1, Ms(100), -1, Ms(250), Ms(40)}}, true},
       {"a sound cut in a strike and started again",
        {{0, Ms(100), Ms(212)}, {0, Ms(100) + Ms(212), -1}},
        false},
@@ -143,6 +156,7 @@ TEST_CASE("sounds are recognised where they start, alone, overlapping, cut or re
         const Placed& expected = row.placed[i];
         CHECK(heard[i].sound == expected.sound);
         CHECK(heard[i].start == expected.start);
+        CHECK(heard[i].stalled == expected.stalled);
         const std::int64_t length = expected.sound == 0 ? typing : closing;
         if (expected.played < 0) {
           CHECK(heard[i].whole);
