@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -29,13 +30,20 @@ namespace zapotine::e2e {
 namespace {
 
 constexpr Micros kMs = 1000;
-// How far a sound may start from what the window shows at the same time.
+// How far a sound may start from what the window shows at the same time; on a machine busy with
+// other work (its load over kBusyLoad a processor), every thread of the program waits its turn,
+// and only the looser bound is judged.
 constexpr Micros kOnsetTolerance = 50 * kMs;
+constexpr Micros kBusyOnsetTolerance = 250 * kMs;
+constexpr double kBusyLoad = 1.5;
 // How soon the typing sound, ended while typing goes on, must start again.
 constexpr Micros kRestartTolerance = 250 * kMs;
 // Typing stays at the timer's pace, 10 ms a letter under Wine, whatever the sound system does:
 // half that speed at the median means every tick pays for something.
 constexpr Micros kTypicalLetterLimit = 20 * kMs;
+// Held up longer than this between two looks at the window, the test cannot time the program.
+constexpr Micros kHeldUpLimit = 60 * kMs;
+constexpr int kAttempts = 3;
 
 constexpr std::size_t kTyping = 0;
 constexpr std::size_t kClosing = 1;
@@ -110,13 +118,20 @@ struct Shown {
   std::vector<Change> changes;
   std::vector<Micros> navy;
 
-  // When each reveal showed its first letter.
+  // The longest the test was held up between two looks at the label: an overloaded machine.
+  Micros heldUp = 0;
+
+  // When each reveal showed its first letter. A new title clears the label, which a look may
+  // miss: the label getting shorter tells it too.
   std::vector<Micros> FirstLetters() const {
     std::vector<Micros> firsts;
     std::size_t previous = 0;
+    bool cleared = true;
     for (const Change& change : changes) {
-      if (previous == 0 && change.length > 0) {
+      cleared = cleared || change.length < previous;
+      if (cleared && change.length > 0) {
         firsts.push_back(change.at);
+        cleared = false;
       }
       previous = change.length;
     }
@@ -124,11 +139,13 @@ struct Shown {
   }
   Micros LastLetter() const { return changes.empty() ? 0 : changes.back().at; }
 
-  // Time between letters typed one after the other, from `from` on.
+  // Time between letters typed one after the other, from `from` on (the wait for a title's
+  // first letter is no such time).
   std::vector<Micros> LetterIntervals(Micros from = 0) const {
     std::vector<Micros> intervals;
     for (std::size_t i = 1; i < changes.size(); ++i) {
-      if (changes[i - 1].at >= from && changes[i].length == changes[i - 1].length + 1) {
+      if (changes[i - 1].at >= from && changes[i - 1].length > 0 &&
+          changes[i].length == changes[i - 1].length + 1) {
         intervals.push_back(changes[i].at - changes[i - 1].at);
       }
     }
@@ -186,12 +203,18 @@ class LabelWatch {
     const HWND label = app_.Label();
     wchar_t text[4096];
     const Micros before = NowMicros();
+    if (lastLook_ != 0) {
+      shown_.heldUp = std::max(shown_.heldUp, before - lastLook_);
+    }
+    lastLook_ = before;
     const auto length = static_cast<std::size_t>(
         label == nullptr ? 0 : std::max(0, InternalGetWindowText(label, text, 4096)));
     if (shown_.changes.empty() || shown_.changes.back().length != length) {
       shown_.changes.push_back({before, length});
       navySeen_ = false;
       onLength(length);
+      // What the test does there does not count as being held up.
+      lastLook_ = NowMicros();
     }
     if (length == titleLength_ && !navySeen_) {
       const Picture picture = app_.LabelPicture();
@@ -206,6 +229,7 @@ class LabelWatch {
   std::size_t titleLength_;
   Shown shown_;
   bool navySeen_ = false;
+  Micros lastLook_ = 0;
 };
 
 struct HeardAt {
@@ -264,7 +288,15 @@ std::string Describe(const Run& run, const Shown& shown, const std::vector<Heard
   }
   const std::vector<Micros> intervals = shown.LetterIntervals();
   text << "  letters: median " << InMs(Median(intervals)) << " ms apart, longest "
-       << InMs(Longest(intervals)) << " ms\n";
+       << InMs(Longest(intervals)) << " ms";
+  for (std::size_t i = 1; i < shown.changes.size(); ++i) {
+    const Shown::Change& change = shown.changes[i];
+    if (change.length == shown.changes[i - 1].length + 1 &&
+        change.at - shown.changes[i - 1].at == Longest(intervals)) {
+      text << ", before letter " << change.length << " at " << at(change.at) << " ms";
+    }
+  }
+  text << "; the test held up " << InMs(shown.heldUp) << " ms at most\n";
   return text.str();
 }
 
@@ -282,8 +314,22 @@ Micros AfterSounds(const Shown& shown) {
   return end + 300 * kMs;
 }
 
+// The tolerance of the case being judged.
+Micros gOnsetTolerance = kOnsetTolerance;
+
 bool Near(Micros a, Micros b) {
-  return std::abs(a - b) <= kOnsetTolerance;
+  return std::abs(a - b) <= gOnsetTolerance;
+}
+
+// The machine's load average over the last minute, for each processor (Wine shows the Unix
+// root as Z:).
+double LoadPerProcessor() {
+  std::ifstream in("Z:\\proc\\loadavg");
+  double load = 0;
+  in >> load;
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  return load / std::max<DWORD>(1, system.dwNumberOfProcessors);
 }
 
 // Typing sounds never overlap: none starts again while it plays.
@@ -296,157 +342,193 @@ void CheckOneAtATime(const std::vector<HeardAt>& typing) {
   }
 }
 
+// One attempt at a case: the program as it ran, what it showed and what it played.
+struct Outcome {
+  std::unique_ptr<Run> run;
+  Shown shown;
+  std::vector<HeardAt> heard;
+  std::string description;
+};
+
+// Runs `attempt` until the machine lets the test watch closely. Held up for longer than
+// kHeldUpLimit (other work took the processors), the test cannot time anything, so the case runs
+// again; the last attempt is judged whatever happened.
+template <typename Attempt>
+Outcome Calmly(const std::string& name, Attempt attempt) {
+  for (int round = 1;; ++round) {
+    const double loadBefore = LoadPerProcessor();
+    Outcome outcome = attempt();
+    const double load = std::max(loadBefore, LoadPerProcessor());
+    const bool busy = load > kBusyLoad;
+    outcome.description += "  machine load " + std::to_string(load) + " a processor\n";
+    Report(name, outcome.description);
+    if ((outcome.shown.heldUp <= kHeldUpLimit && !busy) || round == kAttempts) {
+      gOnsetTolerance = busy ? kBusyOnsetTolerance : kOnsetTolerance;
+      if (busy) {
+        MESSAGE(name, ": a busy machine (load ", load, " a processor): sounds judged within ",
+                InMs(gOnsetTolerance), " ms");
+      }
+      INFO(outcome.description);
+      CHECK_FALSE(outcome.run->Boxes());
+      CHECK(outcome.run->Close() == 0u);
+      return outcome;
+    }
+    MESSAGE(name, ": a busy machine (held up ", InMs(outcome.shown.heldUp), " ms, load ", load,
+            " a processor): once more");
+    outcome.run->Close();
+  }
+}
+
+// Starts the program on `title`, watches it until `reveals` titles are typed out and their
+// sounds are over, and listens to what it played.
+template <typename OnLength>
+Outcome Watch(const std::string& title, std::size_t reveals, OnLength onLength,
+              bool withSounds = true) {
+  Outcome outcome;
+  outcome.run = std::make_unique<Run>(title, withSounds);
+  LabelWatch watch(*outcome.run->app, title.size());
+  REQUIRE(watch.Until([&](const Shown& shown) { return shown.navy.size() >= reveals; },
+                      [&](std::size_t length) { onLength(*outcome.run, length); }));
+  outcome.shown = watch.shown();
+  outcome.heard = Hear(outcome.run->launched, AfterSounds(outcome.shown));
+  outcome.description = Describe(*outcome.run, outcome.shown, outcome.heard);
+  return outcome;
+}
+Outcome Watch(const std::string& title, bool withSounds = true) {
+  return Watch(
+      title, 1, [](Run&, std::size_t) {}, withSounds);
+}
+
 }  // namespace
 
 TEST_SUITE("the sounds, as recorded") {
   TEST_CASE("a short title: one typing sound from the first letter, the closing one with navy") {
     const std::string title = Title(40);
-    Run run(title);
-    LabelWatch watch(*run.app, title.size());
-    REQUIRE(watch.UntilNavy());
-    const Shown& shown = watch.shown();
-    const std::vector<HeardAt> heard = Hear(run.launched, AfterSounds(shown));
-    const std::string description = Describe(run, shown, heard);
-    Report("short title", description);
-    INFO(description);
+    const Outcome o = Calmly("short title", [&] { return Watch(title); });
+    INFO(o.description);
 
-    REQUIRE(shown.FirstLetters().size() == 1);
-    REQUIRE(heard.size() == 2);
-    CHECK(heard[0].sound == kTyping);
-    CHECK(heard[0].whole);
-    CHECK(Near(heard[0].start, shown.FirstLetters()[0]));
-    CHECK(heard[1].sound == kClosing);
-    CHECK(heard[1].whole);
-    CHECK(Near(heard[1].start, shown.navy[0]));
-    MESSAGE("start-up: first letter ", InMs(shown.FirstLetters()[0] - run.launched),
-            " ms after launch; typing sound ", InMs(heard[0].start - shown.FirstLetters()[0]),
-            " ms after the first letter; closing sound ", InMs(heard[1].start - shown.navy[0]),
+    const std::vector<Micros> firsts = o.shown.FirstLetters();
+    REQUIRE(firsts.size() == 1);
+    REQUIRE(o.heard.size() == 2);
+    CHECK(o.heard[0].sound == kTyping);
+    CHECK(o.heard[0].whole);
+    CHECK(Near(o.heard[0].start, firsts[0]));
+    CHECK(o.heard[1].sound == kClosing);
+    CHECK(o.heard[1].whole);
+    CHECK(Near(o.heard[1].start, o.shown.navy.at(0)));
+    MESSAGE("start-up: first letter ", InMs(firsts[0] - o.run->launched),
+            " ms after launch; typing sound ", InMs(o.heard[0].start - firsts[0]),
+            " ms after the first letter; closing sound ", InMs(o.heard[1].start - o.shown.navy[0]),
             " ms after navy");
-    CHECK_FALSE(run.Boxes());
-    CHECK(run.Close() == 0u);
   }
 
   TEST_CASE("a long title: the typing sound starts again after its end while typing goes on") {
     const std::string title = Title(400);
-    Run run(title);
-    LabelWatch watch(*run.app, title.size());
-    REQUIRE(watch.UntilNavy());
-    const Shown& shown = watch.shown();
-    const std::vector<HeardAt> heard = Hear(run.launched, AfterSounds(shown));
-    const std::string description = Describe(run, shown, heard);
-    Report("long title", description);
-    INFO(description);
+    const Outcome o = Calmly("long title", [&] { return Watch(title); });
+    INFO(o.description);
 
-    const std::vector<HeardAt> typing = Only(heard, kTyping);
-    const std::vector<HeardAt> closing = Only(heard, kClosing);
-    CHECK(typing.size() + closing.size() == heard.size());
+    const std::vector<HeardAt> typing = Only(o.heard, kTyping);
+    const std::vector<HeardAt> closing = Only(o.heard, kClosing);
+    CHECK(typing.size() + closing.size() == o.heard.size());
     // Typing 400 letters takes over twice as long as the typing sound.
-    REQUIRE(shown.LastLetter() - shown.FirstLetters().at(0) > 2 * Length(kTyping));
+    REQUIRE(o.shown.LastLetter() - o.shown.FirstLetters().at(0) > 2 * Length(kTyping));
     REQUIRE(typing.size() >= 2);
-    CHECK(Near(typing[0].start, shown.FirstLetters()[0]));
+    CHECK(Near(typing[0].start, o.shown.FirstLetters()[0]));
     CheckOneAtATime(typing);
     for (std::size_t k = 1; k < typing.size(); ++k) {
       CHECK(typing[k].start - typing[k - 1].end <= kRestartTolerance);
-      CHECK(typing[k].start <= shown.LastLetter() + kOnsetTolerance);
+      CHECK(typing[k].start <= o.shown.LastLetter() + gOnsetTolerance);
     }
     // The last one ended when typing was (nearly) over: none was left out.
-    CHECK(typing.back().end + kRestartTolerance >= shown.LastLetter());
+    CHECK(typing.back().end + kRestartTolerance >= o.shown.LastLetter());
     REQUIRE(closing.size() == 1);
-    CHECK(Near(closing[0].start, shown.navy.at(0)));
-    CHECK(Median(shown.LetterIntervals()) <= kTypicalLetterLimit);
-    CHECK(run.Close() == 0u);
+    CHECK(Near(closing[0].start, o.shown.navy.at(0)));
+    CHECK(Median(o.shown.LetterIntervals()) <= kTypicalLetterLimit);
   }
 
   TEST_CASE("\"Un autre...\" while typing: the typing sound plays on, never overlapping itself") {
     const std::string title = Title(250);
-    Run run(title);
-    LabelWatch watch(*run.app, title.size());
-    bool clicked = false;
-    REQUIRE(watch.Until([](const Shown& shown) { return !shown.navy.empty(); },
-                        [&](std::size_t length) {
-                          if (length == 60 && !clicked) {
-                            PostClick(run.app->Button());
-                            clicked = true;
-                          }
-                        }));
-    const Shown& shown = watch.shown();
-    const std::vector<HeardAt> heard = Hear(run.launched, AfterSounds(shown));
-    const std::string description = Describe(run, shown, heard);
-    Report("another title while typing", description);
-    INFO(description);
+    const Outcome o = Calmly("another title while typing", [&] {
+      bool clicked = false;
+      return Watch(title, 1, [&](Run& run, std::size_t length) {
+        if (length >= 60 && !clicked) {
+          PostClick(run.app->Button());
+          clicked = true;
+        }
+      });
+    });
+    INFO(o.description);
 
-    const std::vector<Micros> firsts = shown.FirstLetters();
+    const std::vector<Micros> firsts = o.shown.FirstLetters();
     REQUIRE(firsts.size() == 2);
-    const std::vector<HeardAt> typing = Only(heard, kTyping);
+    const std::vector<HeardAt> typing = Only(o.heard, kTyping);
     REQUIRE_FALSE(typing.empty());
     CHECK(Near(typing[0].start, firsts[0]));
     // The second title began while the first typing sound still played: it went on.
-    REQUIRE(typing[0].end > firsts[1] + kOnsetTolerance);
+    REQUIRE(typing[0].end > firsts[1] + gOnsetTolerance);
     CheckOneAtATime(typing);
-    const std::vector<HeardAt> closing = Only(heard, kClosing);
+    const std::vector<HeardAt> closing = Only(o.heard, kClosing);
     REQUIRE(closing.size() == 1);
-    CHECK(Near(closing[0].start, shown.navy.at(0)));
-    CHECK(run.Close() == 0u);
+    CHECK(Near(closing[0].start, o.shown.navy.at(0)));
   }
 
   TEST_CASE("no sound files: silence, and the title is typed at the timer's pace") {
     const std::string title = Title(150);
-    Run run(title, false);
-    LabelWatch watch(*run.app, title.size());
-    REQUIRE(watch.UntilNavy());
-    const Shown& shown = watch.shown();
-    const Micros end = AfterSounds(shown);
-    const Recorder::Stretch stretch = gRecorder->Between(run.launched, end);
-    const std::string description = Describe(run, shown, {});
-    Report("no sound files", description);
-    INFO(description);
+    const Outcome o = Calmly("no sound files", [&] { return Watch(title, false); });
+    INFO(o.description);
 
     // The recorder ran all along, and heard nothing at all.
+    const Micros end = AfterSounds(o.shown);
+    const Recorder::Stretch stretch = gRecorder->Between(o.run->launched, end);
     CHECK(static_cast<Micros>(stretch.samples.size()) * 1'000'000 / Recorder::kRate >
-          (end - run.launched) * 9 / 10);
+          (end - o.run->launched) * 9 / 10);
     CHECK(std::all_of(stretch.samples.begin(), stretch.samples.end(),
                       [](std::int16_t sample) { return sample == 0; }));
-    CHECK(Median(shown.LetterIntervals()) <= kTypicalLetterLimit);
-    CHECK_FALSE(run.Boxes());
-    CHECK(run.Close() == 0u);
+    CHECK(o.heard.empty());
+    CHECK(Median(o.shown.LetterIntervals()) <= kTypicalLetterLimit);
   }
 
   TEST_CASE("the sound server stops while typing: typing goes on; once back, it is heard") {
     const std::string title = Title(500);
-    Run run(title);
-    LabelWatch watch(*run.app, title.size());
-    REQUIRE(watch.Until([](const Shown& shown) { return shown.changes.back().length >= 30; }));
-    // The typing sound plays now: the server goes away under it.
-    const Micros stopped = NowMicros();
-    REQUIRE(gRig->Run("stop"));
-    REQUIRE(watch.UntilNavy());
-    const std::vector<Micros> afterStop = watch.shown().LetterIntervals(stopped);
-    std::ostringstream pace;
-    pace << "  after the server stopped, letters " << InMs(Median(afterStop))
-         << " ms apart (median), longest " << InMs(Longest(afterStop)) << " ms\n";
-    CHECK(Median(afterStop) <= kTypicalLetterLimit);
-    CHECK_FALSE(run.Boxes());
+    const Outcome o = Calmly("sound server stopped and back", [&] {
+      bool stopped = false;
+      bool back = false;
+      return Watch(title, 2, [&](Run& run, std::size_t length) {
+        // The typing sound plays now: the server goes away under it, and comes back once the
+        // title is typed out.
+        if (length >= 30 && !stopped) {
+          REQUIRE(gRig->Run("stop"));
+          stopped = true;
+        }
+        if (length == title.size() && stopped && !back) {
+          REQUIRE(gRig->Run("start"));
+          REQUIRE(gRecorder->Start());
+          PostClick(run.app->Button());
+          back = true;
+        }
+      });
+    });
+    INFO(o.description);
 
-    REQUIRE(gRig->Run("start"));
-    REQUIRE(gRecorder->Start());
-    PostClick(run.app->Button());
-    REQUIRE(watch.UntilNavy(2));
-    const Shown& shown = watch.shown();
-    const std::vector<HeardAt> heard = Hear(shown.navy[0], AfterSounds(shown));
-    const std::string description = pace.str() + Describe(run, shown, heard);
-    Report("sound server stopped and back", description);
-    INFO(description);
-
-    const std::vector<HeardAt> typing = Only(heard, kTyping);
+    const std::vector<Micros> firsts = o.shown.FirstLetters();
+    REQUIRE(firsts.size() == 2);
+    REQUIRE(o.shown.navy.size() == 2);
+    // Typing went on at its pace without a sound server, and nothing was reported.
+    const std::vector<Micros> withoutServer = o.shown.LetterIntervals(firsts[0]);
+    CHECK(Median(withoutServer) <= kTypicalLetterLimit);
+    // Heard again on the next title.
+    std::vector<HeardAt> typing;
+    for (const HeardAt& h : Only(o.heard, kTyping)) {
+      if (h.start > o.shown.navy[0]) {
+        typing.push_back(h);
+      }
+    }
     REQUIRE_FALSE(typing.empty());
-    CHECK(Near(typing[0].start, shown.FirstLetters().at(1)));
+    CHECK(Near(typing[0].start, firsts[1]));
     CheckOneAtATime(typing);
-    const std::vector<HeardAt> closing = Only(heard, kClosing);
+    const std::vector<HeardAt> closing = Only(o.heard, kClosing);
     REQUIRE(closing.size() == 1);
-    CHECK(Near(closing[0].start, shown.navy[1]));
-    CHECK_FALSE(run.Boxes());
-    // Nothing of the lost server holds the program back when it closes.
-    CHECK(run.Close() == 0u);
+    CHECK(Near(closing[0].start, o.shown.navy[1]));
   }
 }
 

@@ -20,6 +20,11 @@ constexpr double kQuietEnergy = (kLoud / 4) * (kLoud / 4);
 constexpr int kBlockMs = 10;
 constexpr std::int64_t kEvidenceBlocks = 3;
 constexpr double kLoudEnergy = double{kLoud} * kLoud;
+// A sound whose start does not match is looked for by later parts of it, this many, this far
+// apart, and with a pause of up to kMaxStallMs before them.
+constexpr int kLaterParts = 4;
+constexpr int kLaterStepMs = 100;
+constexpr int kMaxStallMs = 300;
 // Past this many unknown sounds the recording is not worth reading further.
 constexpr std::size_t kMaxUnknown = 16;
 
@@ -34,6 +39,8 @@ class Listener {
         settle_(std::int64_t{rate} * kSettleMs / 1000),
         match_(std::int64_t{rate} * kMatchMs / 1000),
         block_(std::int64_t{rate} * kBlockMs / 1000),
+        laterStep_(std::int64_t{rate} * kLaterStepMs / 1000),
+        maxStall_(std::int64_t{rate} * kMaxStallMs / 1000),
         residual_(recording.begin(), recording.end()),
         clipped_(recording.size()) {
     for (std::size_t i = 0; i < recording.size(); ++i) {
@@ -49,8 +56,8 @@ class Listener {
     std::size_t unknown = 0;
     std::int64_t at = 0;
     while ((at = NextLoud(at)) < End()) {
-      if (const std::optional<Heard> heard = Recognise(at)) {
-        Place(*heard, at);
+      if (const std::optional<Found> found = Recognise(at)) {
+        Place(*found, at);
         continue;
       }
       if (ExplainAsCut(at)) {
@@ -131,30 +138,59 @@ class Listener {
     return fit;
   }
 
+  // A sound recognised, and up to where its start is uncertain.
+  struct Found {
+    Heard heard;
+    std::int64_t settled = 0;
+  };
+
   // The sound, and where it starts, that best explains the recording from around `at`: the one
   // that matches longest, and the closest among those (a ringing sound nearly matches itself a
-  // few periods off).
-  std::optional<Heard> Recognise(std::int64_t at) const {
-    std::optional<Heard> best;
+  // few periods off). When none does, its player may have paused early on: the sound is then
+  // recognised by a later part of it, and the pause found.
+  std::optional<Found> Recognise(std::int64_t at, bool mayHavePaused = true) const {
+    if (std::optional<Found> found = RecogniseFrom(at, settle_, 0)) {
+      return found;
+    }
+    for (int later = 1; mayHavePaused && later <= kLaterParts; ++later) {
+      const std::int64_t from = settle_ + later * laterStep_;
+      if (std::optional<Found> found = RecogniseFrom(at, from, maxStall_)) {
+        return found;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The best fit of the sounds' samples from `from` on, with their first sample within
+  // kSettleMs of `at`, or up to `stall` later.
+  std::optional<Found> RecogniseFrom(std::int64_t at, std::int64_t from, std::int64_t stall) const {
+    std::optional<Found> best;
     Fit bestFit;
     for (std::size_t s = 0; s < sounds_.size(); ++s) {
-      for (std::int64_t start = at - settle_; start <= at + settle_; ++start) {
-        const Fit fit = Matched(sounds_[s], settle_, start + settle_);
-        if (fit.loud >= kEvidenceBlocks && fit.Beats(bestFit)) {
-          bestFit = fit;
-          const std::int64_t played = std::min(Size(sounds_[s]), End() - start);
-          best = Heard{s, start, played, 0, played == Size(sounds_[s])};
+      if (from + kEvidenceBlocks * block_ > Size(sounds_[s])) {
+        continue;
+      }
+      for (std::int64_t origin = at - settle_; origin <= at + settle_ + stall; ++origin) {
+        const Fit fit = Matched(sounds_[s], from, origin + from);
+        if (fit.loud < kEvidenceBlocks || !fit.Beats(bestFit)) {
+          continue;
         }
+        bestFit = fit;
+        // Found by a later part that comes later than where the recording grew loud: the sound
+        // began there, and paused on the way.
+        const std::int64_t start = stall > 0 ? std::min(origin, at) : origin;
+        const std::int64_t played = std::min(Size(sounds_[s]), End() - origin);
+        best = Found{{s, start, played, origin - start, played == Size(sounds_[s])}, origin + from};
       }
     }
     return best;
   }
 
   // Takes the sound out of what is left to explain, and its uncertain start with it.
-  void Place(const Heard& heard, std::int64_t foundAt) {
-    Subtract(heard, heard.start, -1);
-    Quiet(foundAt, std::max(heard.start + settle_, foundAt + 1));
-    heard_.push_back(heard);
+  void Place(const Found& found, std::int64_t foundAt) {
+    Subtract(found.heard, found.heard.start, -1);
+    Quiet(foundAt, std::max(found.settled, foundAt + 1));
+    heard_.push_back(found.heard);
   }
 
   // Adds `sign` times what a sound heard plays from recording position `from` on to the
@@ -173,36 +209,28 @@ class Listener {
     return NextLoud(from) >= std::min(to, End());
   }
 
-  // The last sound heard that still plays at `at`.
-  Heard* Playing(std::int64_t at) {
-    for (auto heard = heard_.rbegin(); heard != heard_.rend(); ++heard) {
-      if (heard->sound != Heard::kUnknown && heard->start < at && heard->End() > at) {
-        return &*heard;
-      }
-    }
-    return nullptr;
-  }
-
   // What is loud at `at` may come from a sound heard before that stopped there, or paused there
   // and went on later: what it would have played next is then missing. A stop is accepted when,
   // with that sound stopped at `at`, the recording falls silent or another sound starts right
-  // there; a pause when the rest of that sound follows a little later.
+  // there; a pause when the rest of that sound follows a little later. Sounds still playing at
+  // `at` are tried from the last one started.
   bool ExplainAsCut(std::int64_t at) {
-    Heard* heard = Playing(at);
-    if (heard == nullptr) {
-      return false;
+    for (auto heard = heard_.rbegin(); heard != heard_.rend(); ++heard) {
+      if (heard->sound == Heard::kUnknown || heard->start >= at || heard->End() <= at) {
+        continue;
+      }
+      Subtract(*heard, at, +1);
+      const std::int64_t next = NextLoud(at);
+      if (QuietOver(at, at + settle_ + match_) || (next < at + settle_ && Recognise(next, false))) {
+        heard->played = at - heard->start - heard->stalled;
+        heard->whole = false;
+        return true;
+      }
+      if (ResumeLater(*heard, at, next)) {
+        return true;
+      }
+      Subtract(*heard, at, -1);
     }
-    Subtract(*heard, at, +1);
-    const std::int64_t next = NextLoud(at);
-    if (QuietOver(at, at + settle_ + match_) || (next < at + settle_ && Recognise(next))) {
-      heard->played = at - heard->start - heard->stalled;
-      heard->whole = false;
-      return true;
-    }
-    if (ResumeLater(*heard, at, next)) {
-      return true;
-    }
-    Subtract(*heard, at, -1);
     return false;
   }
 
@@ -236,6 +264,8 @@ class Listener {
   const std::int64_t settle_;
   const std::int64_t match_;
   const std::int64_t block_;
+  const std::int64_t laterStep_;
+  const std::int64_t maxStall_;
   std::vector<std::int32_t> residual_;
   std::vector<bool> clipped_;
   std::vector<Heard> heard_;

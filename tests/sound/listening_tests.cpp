@@ -136,6 +136,7 @@ TEST_CASE("sounds are recognised where they start, alone, overlapping, cut or re
        {{0, Ms(100), -1, Ms(140), Ms(9)}},
        false},
       {"a ringing sound that pauses and goes on", {{1, Ms(100), -1, Ms(250), Ms(40)}}, true},
+      {"a sound that pauses right after its start", {{1, Ms(100), -1, Ms(60), Ms(30)}}, false},
       {"a sound cut in a strike and started again",
        {{0, Ms(100), Ms(212)}, {0, Ms(100) + Ms(212), -1}},
        false},
@@ -154,9 +155,11 @@ TEST_CASE("sounds are recognised where they start, alone, overlapping, cut or re
       REQUIRE(heard.size() == row.placed.size());
       for (std::size_t i = 0; i < heard.size(); ++i) {
         const Placed& expected = row.placed[i];
+        // A pause found late leaves the start as uncertain as the quiet samples it begins with.
+        const std::int64_t slack = expected.stalled > 0 ? Ms(1) : 0;
         CHECK(heard[i].sound == expected.sound);
-        CHECK(heard[i].start == expected.start);
-        CHECK(heard[i].stalled == expected.stalled);
+        CHECK(std::abs(heard[i].start - expected.start) <= slack);
+        CHECK(std::abs(heard[i].stalled - expected.stalled) <= slack);
         const std::int64_t length = expected.sound == 0 ? typing : closing;
         if (expected.played < 0) {
           CHECK(heard[i].whole);
