@@ -21,6 +21,8 @@ packages=(
   fonts-dejavu-core fonts-wqy-microhei fonts-symbola
   # Benchmark timing
   hyperfine
+  # The tests' own sound server and its recorder
+  pulseaudio pulseaudio-utils
 )
 
 missing=()

@@ -12,6 +12,11 @@
 #   zapotine_xvfb_start    start a private Xvfb if there is no DISPLAY
 #   zapotine_xvfb_stop     stop the Xvfb started above, and only that one
 #   zapotine_wine_stop     stop this prefix's wineserver
+#   zapotine_sound_start   start the tests' own sound server (again), see below
+#   zapotine_sound_stop    stop it
+#   zapotine_record_start  record what it plays into a file
+#   zapotine_record_stop   stop recording
+#   zapotine_sound_cleanup stop both and remove their folder
 #
 # Only 64-bit Wine is usable here (the i386 loader cannot run on this kernel
 # configuration), hence wine64 and wineserver64 explicitly.
@@ -150,3 +155,144 @@ zapotine_xvfb_stop() {
     unset ZAPOTINE_XVFB_PID _zapotine_xvfb_owner DISPLAY
     return 0
 }
+
+# ---------------------------------------------------------------------------
+# Sound for the tests: a private PulseAudio whose one output is a null sink,
+# and a recorder on that sink's monitor, so that a test hears what the program
+# plays. Only the test scripts start it: scripts/run.sh plays through the
+# desktop's own sound server. No system service, no user configuration: the
+# server runs in a folder of its own (ZAPOTINE_SOUND_DIR, exported so that a
+# test program can stop and restart it through scripts/sound-rig.sh), with a
+# private socket (PULSE_SERVER), and is stopped by its pid.
+#
+# The sink runs at the format of the program's sounds (22050 Hz, mono, 16-bit,
+# as resources/make-sounds.sh makes them): nothing is resampled on the way, so
+# a recording holds the wave files' samples exactly. tests/sound relies on it.
+_zapotine_sound_rate=22050
+
+# Points every program started from here at the server of ZAPOTINE_SOUND_DIR.
+_zapotine_sound_clients() {
+    export PULSE_SERVER="unix:$ZAPOTINE_SOUND_DIR/native"
+    # Clients never start a server of their own while this one is down.
+    export PULSE_CLIENTCONFIG="$ZAPOTINE_SOUND_DIR/client.conf"
+    # Wine's PulseAudio driver is its only one: with the ALSA driver beside it, a program
+    # started while the server is down would play into ALSA's null device instead.
+    [[ $WINEDLLOVERRIDES == *winealsa* ]] || WINEDLLOVERRIDES+=";winealsa.drv,wineoss.drv=d"
+}
+
+# Whether process $1 is alive and runs program $2: a pid file may be stale, and
+# its number may belong to someone else by now.
+_zapotine_pid_is() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+    [[ $state != Z* && $(cat "/proc/$1/comm" 2>/dev/null) == "$2" ]]
+}
+
+# Ends the process whose pid file is $1 if it runs program $2, and waits for it.
+_zapotine_stop_pid() {
+    local pid tries
+    [[ -f $1 ]] || return 0
+    pid=$(<"$1")
+    rm -f "$1"
+    _zapotine_pid_is "$pid" "$2" || return 0
+    kill "$pid" 2>/dev/null || true
+    for ((tries = 0; tries < 100; tries++)); do
+        _zapotine_pid_is "$pid" "$2" || return 0
+        sleep 0.05
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+}
+
+zapotine_sound_start() {
+    if ! command -v pulseaudio >/dev/null || ! command -v parec >/dev/null; then
+        echo "zapotine: pulseaudio and parec are missing (scripts/install-deps.sh)" >&2
+        return 1
+    fi
+    if [[ -z ${ZAPOTINE_SOUND_DIR:-} ]]; then
+        # Under /tmp: a socket's path must stay short.
+        ZAPOTINE_SOUND_DIR=$(mktemp -d /tmp/zapotine-sound.XXXXXX) || return 1
+        export ZAPOTINE_SOUND_DIR
+        # Not exported: only this shell removes the folder.
+        _zapotine_sound_owner=$$
+    fi
+    local dir=$ZAPOTINE_SOUND_DIR tries
+    _zapotine_sound_clients
+
+    _zapotine_pid_is "$(cat "$dir/server.pid" 2>/dev/null)" pulseaudio && return 0
+    chmod 700 "$dir" || return 1
+    echo "autospawn = no" >"$dir/client.conf" || return 1
+    {
+        echo "load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1"
+        echo "load-module module-null-sink sink_name=zapotine rate=$_zapotine_sound_rate" \
+            "channels=1 format=s16le norewinds=1"
+        echo "set-default-sink zapotine"
+    } >"$dir/server.pa" || return 1
+    rm -f "$dir/native"
+    # stdio to a file: the server outlives this command and must not keep a
+    # caller's pipe (ctest, $(...)) open.
+    HOME=$dir XDG_RUNTIME_DIR=$dir XDG_CONFIG_HOME=$dir/config \
+        DBUS_SESSION_BUS_ADDRESS=disabled: \
+        pulseaudio -n -F "$dir/server.pa" --daemonize=no --exit-idle-time=-1 \
+        --use-pid-file=no --disallow-exit </dev/null >>"$dir/server.log" 2>&1 &
+    echo $! >"$dir/server.pid"
+    for ((tries = 0; tries < 200; tries++)); do
+        if pactl info >/dev/null 2>&1; then
+            return 0
+        fi
+        sleep 0.05
+    done
+    echo "zapotine: the sound server did not answer; its log:" >&2
+    cat "$dir/server.log" >&2
+    return 1
+}
+
+zapotine_sound_stop() {
+    [[ -n ${ZAPOTINE_SOUND_DIR:-} ]] || return 0
+    _zapotine_stop_pid "$ZAPOTINE_SOUND_DIR/server.pid" pulseaudio
+}
+
+# Records the sink's output into file $1, raw 16-bit mono samples; returns once
+# the first ones are there (they come 1 to 2 s after the recorder starts).
+zapotine_record_start() {
+    local dir=${ZAPOTINE_SOUND_DIR:-} tries
+    if [[ -z $dir ]]; then
+        echo "zapotine: no sound server to record (zapotine_sound_start)" >&2
+        return 1
+    fi
+    zapotine_record_stop
+    rm -f "$1"
+    parec --device=zapotine.monitor --format=s16le --rate=$_zapotine_sound_rate --channels=1 \
+        --latency-msec=10 --raw "$1" </dev/null >>"$dir/recorder.log" 2>&1 &
+    echo $! >"$dir/recorder.pid"
+    for ((tries = 0; tries < 200; tries++)); do
+        if [[ -s $1 ]]; then
+            return 0
+        fi
+        sleep 0.05
+    done
+    echo "zapotine: nothing recorded from the sound server; the recorder's log:" >&2
+    cat "$dir/recorder.log" >&2
+    return 1
+}
+
+zapotine_record_stop() {
+    [[ -n ${ZAPOTINE_SOUND_DIR:-} ]] || return 0
+    _zapotine_stop_pid "$ZAPOTINE_SOUND_DIR/recorder.pid" parec
+}
+
+zapotine_sound_cleanup() {
+    zapotine_record_stop
+    zapotine_sound_stop
+    # Only the shell that made the folder removes it.
+    if [[ -n ${ZAPOTINE_SOUND_DIR:-} && ${_zapotine_sound_owner:-} == "$$" ]]; then
+        rm -rf "$ZAPOTINE_SOUND_DIR"
+        unset ZAPOTINE_SOUND_DIR PULSE_SERVER PULSE_CLIENTCONFIG _zapotine_sound_owner
+    fi
+    return 0
+}
+
+# A shell or program started under a running server (a test program, through
+# scripts/sound-rig.sh, or cmake/wine-emulator.sh) talks to that one.
+if [[ -n ${ZAPOTINE_SOUND_DIR:-} ]]; then
+    _zapotine_sound_clients
+fi

@@ -3,8 +3,9 @@
 #   scripts/with-wine.sh ctest --test-dir build-win
 #   scripts/with-wine.sh cmake/wine-emulator.sh path/to/prog.exe
 # Prepares the private prefix, starts a private Xvfb when there is no DISPLAY,
-# and a persistent, pre-warmed wineserver; stops both afterwards. Exits with
-# the command's exit code.
+# a private sound server (a PulseAudio null sink the tests record) and a
+# persistent, pre-warmed wineserver; stops them afterwards. Exits with the
+# command's exit code.
 set -euo pipefail
 
 if (($# == 0)); then
@@ -18,6 +19,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 # shellcheck disable=SC2317  # only called through the EXIT trap
 cleanup() {
     zapotine_wine_stop
+    zapotine_sound_cleanup
     zapotine_xvfb_stop
 }
 trap cleanup EXIT
@@ -31,6 +33,9 @@ trap 'exit 143' TERM
 zapotine_wine_stop
 zapotine_wine_prefix
 zapotine_xvfb_start
+# The programs under test play into a sound server of their own, which the tests record: before
+# any wine process starts, so that all of them find it.
+zapotine_sound_start
 
 # Start the server and wine's background processes here, detached from our
 # stdio. Otherwise the first test would start them with ctest's pipes as

@@ -6,6 +6,7 @@ add_executable(win_tests
   win/edit_command_tests.cpp
   win/error_report_tests.cpp
   win/sound_player_tests.cpp
+  win/worker_tests.cpp
   win/context_menu_tests.cpp
   win/dpi_tests.cpp
   win/system_library_tests.cpp
@@ -16,6 +17,8 @@ add_executable(win_tests
 )
 # shell32: the system's own command-line splitter, to compare with.
 target_link_libraries(win_tests PRIVATE zapotine_ui test_main shell32)
+# The program's own sounds, read through Wine's Z: drive.
+target_compile_definitions(win_tests PRIVATE ZAPOTINE_RESOURCES="${PROJECT_SOURCE_DIR}/resources")
 add_test(NAME win_tests COMMAND win_tests)
 
 # The clock again where local time is 14 hours ahead of UTC (this machine runs on UTC): a local

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <chrono>
+
 #include "ui/edit_command.h"
 #include "ui/error_report.h"
 #include "ui/win/dpi.h"
@@ -34,13 +36,21 @@ constexpr win::FontDesign kButtonFont{L"MS Sans Serif", -11, false, DEFAULT_CHAR
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW | WS_EX_ACCEPTFILES;
 
-SoundPlayer OpenSound(const wchar_t* fileName) {
-  return SoundPlayer(win::OpenWaveSound(win::FindSoundFile(fileName)));
+// The files are found here, on the window's thread, before any dialog can change the current
+// directory; they are opened on the sounds' own thread.
+SoundPlayer::Opener SoundOpener(const wchar_t* fileName) {
+  return [path = win::FindSoundFile(fileName)] { return win::OpenWaveSound(path); };
+}
+
+std::chrono::milliseconds SteadyNow() {
+  return std::chrono::milliseconds(GetTickCount64());
 }
 
 }  // namespace
 
-MainWindow::MainWindow() {
+MainWindow::MainWindow()
+    : sounds_(SoundOpener(L"Dactylo.wav"), SoundOpener(L"caisse.wav"), &SteadyNow,
+              &win::PrepareWaveOutput) {
   const auto white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   const auto icon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
   CreateWindowOf({L"ZapotineMain", white, icon}, L"Qu'est-ce qu'on regarde ???", kStyle, kExStyle,
@@ -55,8 +65,6 @@ MainWindow::MainWindow() {
   Layout(dpi);
   PlaceCentred(dpi);
 
-  typingSound_ = OpenSound(L"Dactylo.wav");
-  closingSound_ = OpenSound(L"caisse.wav");
   contextMenu_ = BuildContextMenu();
   // The timer runs from the start, before any title is chosen.
   StartTicking();

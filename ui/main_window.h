@@ -13,7 +13,7 @@
 #include "titles/title_list.h"
 #include "ui/about_box.h"
 #include "ui/context_menu.h"
-#include "ui/sound_player.h"
+#include "ui/sounds.h"
 #include "ui/win/dropped_files.h"
 #include "ui/win/handles.h"
 #include "ui/win/open_dialog.h"
@@ -41,8 +41,8 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   void SetLabelColour(Colour colour) override;
   void StartTicking() override;
   void StopTicking() override;
-  void PlayTypingSound() override { typingSound_.Play(); }
-  void PlayClosingSound() override { closingSound_.Play(); }
+  void PlayTypingSound() override { sounds_.PlayTyping(); }
+  void PlayClosingSound() override { sounds_.PlayClosing(); }
 
   // LoadHost
   void ShowErrorBox(std::string_view caption, std::string_view text) override;
@@ -50,7 +50,10 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   bool ProgramEnding() override { return win::QuitRequested(); }
 
   // What the user can ask for.
-  void PickAnother() { reveal_.StartReveal(titles_); }
+  void PickAnother() {
+    sounds_.NewTitle();
+    reveal_.StartReveal(titles_);
+  }
   void OnTick() { reveal_.RevealTick(); }
   void ShowContextMenu(MenuOpening opening);
   void RunMenuCommand(MenuCommand command);
@@ -74,6 +77,9 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   static LRESULT CALLBACK AnotherButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
                                             UINT_PTR id, DWORD_PTR self);
 
+  // First of all, so that its thread gets the sound output ready while the rest is built.
+  Sounds sounds_;
+
   // The program's state.
   win::RegistryStore store_;
   Settings settings_{store_};
@@ -86,8 +92,6 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   // The window's parts.
   HWND titleLabel_ = nullptr;
   HWND anotherButton_ = nullptr;
-  SoundPlayer typingSound_;
-  SoundPlayer closingSound_;
   win::OpenDialog openDialog_;
   win::MenuHandle contextMenu_;
   // Built the first time it is asked for, then shown again and again.

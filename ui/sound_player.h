@@ -2,32 +2,48 @@
 // the sound still plays lets it go on; a sound that played to its end starts again from the top.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
+
+#include "ui/win/sound_device.h"
 
 namespace zapotine {
 
-// An open sound, as the multimedia system shows it.
-class SoundDevice {
- public:
-  virtual ~SoundDevice() = default;
-  virtual bool IsPlaying() = 0;
-  virtual bool IsAtEnd() = 0;
-  virtual void Rewind() = 0;
-  // Starts playing without waiting; false when the system refuses.
-  virtual bool Play() = 0;
-};
-
 class SoundPlayer {
  public:
-  // No device: a silent player.
-  explicit SoundPlayer(std::unique_ptr<SoundDevice> device = nullptr)
-      : device_(std::move(device)) {}
+  // Opens the sound's device; nothing when it cannot be opened.
+  using Opener = std::function<std::unique_ptr<win::SoundDevice>()>;
+  // A steady clock.
+  using Clock = std::function<std::chrono::milliseconds()>;
+
+  // How long past its end a sound may still claim to play before it counts as lost: the system
+  // tells that a sound ended some time after it did (up to a second seen under load).
+  static constexpr std::chrono::milliseconds kLostAfter{2000};
+
+  // Opens the sound at once.
+  SoundPlayer(Opener open, Clock clock);
+  SoundPlayer(const SoundPlayer&) = delete;
+  SoundPlayer& operator=(const SoundPlayer&) = delete;
+  // A device still playing is let go, not closed: it may have been lost, and closing a lost one
+  // never returns. This happens at the end of the program, which stops it anyway.
+  ~SoundPlayer();
 
   void Play();
-  bool IsSilent() const { return device_ == nullptr; }
+  // A sound that did not start keeps still until this is called: a missing or busy sound device
+  // then costs one attempt per title instead of one per letter.
+  void TryAgain() { refused_ = false; }
+  bool IsSilent() const { return device_ == nullptr || refused_; }
 
  private:
-  std::unique_ptr<SoundDevice> device_;
+  // Whether the device still plays the sound started last, rather than lost it.
+  bool StillPlaying();
+
+  Opener open_;
+  Clock clock_;
+  std::unique_ptr<win::SoundDevice> device_;
+  bool refused_ = false;
+  std::chrono::milliseconds startedAt_{};
 };
 
 }  // namespace zapotine

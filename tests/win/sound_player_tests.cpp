@@ -1,87 +1,263 @@
 #include <doctest/doctest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ui/sound_player.h"
+#include "ui/sounds.h"
+#include "ui/win/handles.h"
 #include "ui/win/mci_sound.h"
 #include "ui/win/system.h"
 
 using namespace zapotine;
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
 
 namespace {
 
-// A device that plays for `playTicks` status queries after each start, logging requests.
-class FakeDevice final : public SoundDevice {
- public:
-  std::vector<std::string>& log;
-  int remaining = 0;
-  bool atEnd = false;
-  bool canPlay = true;
-  int playTicks = 3;
+constexpr milliseconds kLength = 1000ms;
 
-  explicit FakeDevice(std::vector<std::string>& requests) : log(requests) {}
+// What happened to the fake devices of one sound, kept after they are gone.
+struct DeviceLog {
+  std::vector<std::string> requests;
+  std::vector<DWORD> threads;  // the thread of each request
+  int opened = 0;
+  // The system accepts a start and plays nothing.
+  bool refuses = false;
+  // Once started, a sound claims to play forever.
+  bool losesSounds = false;
+  // Play() waits for this event first.
+  HANDLE gate = nullptr;
 
-  bool IsPlaying() override {
-    if (remaining == 0) {
-      return false;
-    }
-    if (--remaining == 0) {
-      atEnd = true;
-    }
-    return true;
+  void Note(const char* request) {
+    requests.emplace_back(request);
+    threads.push_back(GetCurrentThreadId());
   }
-  bool IsAtEnd() override { return atEnd; }
-  void Rewind() override {
-    log.push_back("rewind");
-    atEnd = false;
-  }
-  bool Play() override {
-    log.push_back("play");
-    if (canPlay) {
-      remaining = playTicks;
+  std::vector<std::string> Requests(int device) const {
+    std::vector<std::string> chosen;
+    int current = 0;
+    for (const std::string& request : requests) {
+      current += request == "open" ? 1 : 0;
+      if (current == device && request != "open") {
+        chosen.push_back(request);
+      }
     }
-    return true;
+    return chosen;
   }
 };
 
+// A sound of kLength on the test's clock, playing from where it stands, as MCI does: a start
+// at its end plays nothing.
+class FakeDevice final : public win::SoundDevice {
+ public:
+  FakeDevice(DeviceLog& log, const milliseconds& now) : log_(log), now_(now) {
+    log_.Note("open");
+    ++log_.opened;
+  }
+  FakeDevice(const FakeDevice&) = delete;
+  FakeDevice& operator=(const FakeDevice&) = delete;
+  ~FakeDevice() override {
+    if (!abandoned_) {
+      log_.Note("close");
+    }
+  }
+
+  bool IsPlaying() override {
+    return startedAt_.has_value() && (lost_ || now_ - *startedAt_ < kLength - from_);
+  }
+  bool IsAtEnd() override { return Position() >= kLength; }
+  void Rewind() override {
+    log_.Note("rewind");
+    from_ = 0ms;
+    startedAt_.reset();
+  }
+  bool Play() override {
+    if (log_.gate != nullptr) {
+      WaitForSingleObject(log_.gate, INFINITE);
+    }
+    log_.Note("play");
+    if (log_.refuses || IsAtEnd()) {
+      return true;
+    }
+    from_ = Position();
+    startedAt_ = now_;
+    lost_ = log_.losesSounds;
+    return true;
+  }
+  milliseconds Length() override { return kLength; }
+  void Abandon() override {
+    log_.Note("abandon");
+    abandoned_ = true;
+  }
+
+ private:
+  milliseconds Position() const {
+    if (!startedAt_) {
+      return from_;
+    }
+    return std::min(kLength, from_ + (now_ - *startedAt_));
+  }
+
+  DeviceLog& log_;
+  const milliseconds& now_;
+  milliseconds from_{0};
+  std::optional<milliseconds> startedAt_;
+  bool lost_ = false;
+  bool abandoned_ = false;
+};
+
+// A player of fake devices on a clock the test moves.
+struct Bench {
+  DeviceLog log;
+  milliseconds now{0};
+
+  SoundPlayer::Opener Opener() {
+    return [this] { return std::make_unique<FakeDevice>(log, now); };
+  }
+  SoundPlayer::Clock Clock() {
+    return [this] { return now; };
+  }
+};
+
+using Requests = std::vector<std::string>;
+
 }  // namespace
 
-TEST_CASE("a request while the sound plays lets it go on; at its end it starts over") {
-  std::vector<std::string> log;
-  auto device = std::make_unique<FakeDevice>(log);
-  FakeDevice& fake = *device;
-  SoundPlayer player(std::move(device));
-
-  player.Play();  // starts; the check right after consumes one status query
-  CHECK(log == std::vector<std::string>{"play"});
-  player.Play();  // still playing
-  CHECK(log.size() == 1);
-  player.Play();  // the last query ends it: now at its end
-  CHECK(fake.atEnd);
+TEST_CASE("a request while the sound plays lets it go on; played to its end, it starts over") {
+  Bench bench;
+  SoundPlayer player(bench.Opener(), bench.Clock());
   player.Play();
-  CHECK(log == std::vector<std::string>{"play", "rewind", "play"});
+  bench.now = 500ms;
+  player.Play();
+  CHECK(bench.log.Requests(1) == Requests{"play"});
+  bench.now = 1000ms;
+  player.Play();
+  CHECK(bench.log.Requests(1) == Requests{"play", "rewind", "play"});
   CHECK_FALSE(player.IsSilent());
 }
 
-TEST_CASE("a sound that never starts playing falls silent for good") {
-  std::vector<std::string> log;
-  auto device = std::make_unique<FakeDevice>(log);
-  device->canPlay = false;
-  SoundPlayer player(std::move(device));
+TEST_CASE("a sound that does not start keeps still until the next title, then tries again") {
+  Bench bench;
+  bench.log.refuses = true;
+  SoundPlayer player(bench.Opener(), bench.Clock());
   player.Play();
   CHECK(player.IsSilent());
+  // The letters that follow ask nothing of the sound system.
+  for (int letter = 0; letter < 5; ++letter) {
+    bench.now += 10ms;
+    player.Play();
+  }
+  CHECK(bench.log.Requests(1) == Requests{"play"});
+
+  // The device is back for the next title.
+  bench.log.refuses = false;
+  player.TryAgain();
+  CHECK_FALSE(player.IsSilent());
   player.Play();
-  CHECK(log == std::vector<std::string>{"play"});
+  CHECK(bench.log.Requests(1) == Requests{"play", "play"});
+  bench.now += 500ms;
+  player.Play();
+  CHECK(bench.log.Requests(1) == Requests{"play", "play"});
 }
 
-TEST_CASE("a player without a sound is silent") {
-  SoundPlayer player;
+TEST_CASE("a sound still playing long after its end was lost: it is let go and opened anew") {
+  Bench bench;
+  bench.log.losesSounds = true;
+  SoundPlayer player(bench.Opener(), bench.Clock());
+  player.Play();
+  // The system may tell late that a sound ended: that is no loss yet.
+  bench.now = kLength + SoundPlayer::kLostAfter;
+  player.Play();
+  CHECK(bench.log.opened == 1);
+
+  bench.log.losesSounds = false;
+  bench.now += 1ms;
+  player.Play();
+  CHECK(bench.log.opened == 2);
+  // Not a word to the lost device after that: it would never answer.
+  CHECK(bench.log.Requests(1) == Requests{"play", "abandon"});
+  CHECK(bench.log.Requests(2) == Requests{"play"});
+  CHECK_FALSE(player.IsSilent());
+}
+
+TEST_CASE("a sound that cannot be opened is silent") {
+  Bench bench;
+  SoundPlayer player([] { return nullptr; }, bench.Clock());
   CHECK(player.IsSilent());
   CHECK_NOTHROW(player.Play());
+  player.TryAgain();
+  CHECK(player.IsSilent());
+}
+
+TEST_CASE("when the player goes, a device still playing is let go, a quiet one closed") {
+  Bench playing;
+  Bench quiet;
+  {
+    SoundPlayer a(playing.Opener(), playing.Clock());
+    SoundPlayer b(quiet.Opener(), quiet.Clock());
+    a.Play();
+    b.Play();
+    quiet.now = 2 * kLength;
+  }
+  CHECK(playing.log.Requests(1) == Requests{"play", "abandon"});
+  CHECK(quiet.log.Requests(1) == Requests{"play", "close"});
+}
+
+TEST_CASE("the sounds are opened, played and closed on a thread of their own") {
+  Bench typing;
+  Bench closing;
+  bool prepared = false;
+  {
+    Sounds sounds(typing.Opener(), closing.Opener(), typing.Clock(), [&] { prepared = true; });
+    sounds.NewTitle();
+    sounds.PlayTyping();
+    sounds.PlayClosing();
+  }
+  CHECK(prepared);
+  CHECK(typing.log.Requests(1).front() == "play");
+  CHECK(closing.log.Requests(1).front() == "play");
+  for (const DeviceLog* log : {&typing.log, &closing.log}) {
+    REQUIRE_FALSE(log->threads.empty());
+    CHECK(log->threads.front() != GetCurrentThreadId());
+    CHECK(std::count(log->threads.begin(), log->threads.end(), log->threads.front()) ==
+          static_cast<std::ptrdiff_t>(log->threads.size()));
+  }
+}
+
+TEST_CASE("requests return at once while the sound system hangs") {
+  Bench typing;
+  Bench closing;
+  const win::FileHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  typing.log.gate = gate.get();
+  {
+    Sounds sounds(typing.Opener(), closing.Opener(), typing.Clock(), [] {});
+    // The typing sound's start hangs; the ticks that follow must not.
+    sounds.PlayTyping();
+    struct Ticks {
+      Sounds& sounds;
+      static DWORD WINAPI Run(void* self) {
+        Sounds& s = static_cast<Ticks*>(self)->sounds;
+        for (int letter = 0; letter < 100; ++letter) {
+          s.PlayTyping();
+        }
+        s.PlayClosing();
+        return 0;
+      }
+    } ticks{sounds};
+    const win::FileHandle ticker(CreateThread(nullptr, 0, &Ticks::Run, &ticks, 0, nullptr));
+    CHECK(WaitForSingleObject(ticker.get(), 5000) == WAIT_OBJECT_0);
+    SetEvent(gate.get());
+  }
+  CHECK(typing.log.Requests(1).front() == "play");
+  CHECK(closing.log.Requests(1).front() == "play");
 }
 
 TEST_CASE("sound files that cannot be opened give no device") {
@@ -93,6 +269,63 @@ TEST_CASE("sound files that cannot be opened give no device") {
   CHECK(win::OpenWaveSound((folder / "absent.wav").wstring()) == nullptr);
   CHECK(win::OpenWaveSound((folder / "pas-un-son.wav").wstring()) == nullptr);
   std::filesystem::remove_all(folder);
+}
+
+TEST_CASE("a sound file opens as often as asked, with its length") {
+  const std::wstring closing = std::filesystem::path(ZAPOTINE_RESOURCES "/caisse.wav").wstring();
+  const std::unique_ptr<win::SoundDevice> first = win::OpenWaveSound(closing);
+  const std::unique_ptr<win::SoundDevice> second = win::OpenWaveSound(closing);
+  REQUIRE(first != nullptr);
+  REQUIRE(second != nullptr);
+  CHECK(first->Length() == 1240ms);
+  CHECK_FALSE(first->IsAtEnd());
+}
+
+TEST_CASE("a sound played to its end plays again from the top") {
+  // A tenth of a second of silence, 16-bit mono at 22050 Hz.
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() /
+      ("zapotine-short-" + std::to_string(GetCurrentProcessId()) + ".wav");
+  {
+    const std::uint32_t samples = 2205;
+    const std::uint32_t dataSize = samples * 2;
+    std::ofstream out(file, std::ios::binary);
+    auto put = [&](std::uint32_t value, int size) {
+      for (int i = 0; i < size; ++i) {
+        out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+      }
+    };
+    out << "RIFF";
+    put(36 + dataSize, 4);
+    out << "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(22050, 4);
+    put(44100, 4);
+    put(2, 2);
+    put(16, 2);
+    out << "data";
+    put(dataSize, 4);
+    out << std::string(dataSize, '\0');
+  }
+  std::unique_ptr<win::SoundDevice> device = win::OpenWaveSound(file.wstring());
+  REQUIRE(device != nullptr);
+  if (!device->Play() || !device->IsPlaying()) {
+    MESSAGE("No sound output here (run under scripts/with-wine.sh): not played");
+  } else {
+    for (int wait = 0; wait < 500 && device->IsPlaying(); ++wait) {
+      Sleep(10);
+    }
+    REQUIRE_FALSE(device->IsPlaying());
+    CHECK(device->IsAtEnd());
+    device->Rewind();
+    CHECK_FALSE(device->IsAtEnd());
+    CHECK(device->Play());
+    CHECK(device->IsPlaying());
+  }
+  device.reset();
+  std::filesystem::remove(file);
 }
 
 TEST_CASE("sounds are looked for in the current directory, then beside the program") {

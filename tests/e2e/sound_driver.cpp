@@ -1,0 +1,602 @@
+// End-to-end sound tests: the real zapotine.exe plays into the tests' own sound server, whose
+// output is recorded. The recording is compared, sample for sample, with the program's two wave
+// files, and what it holds is set against what the window showed, on one clock.
+//   e2e_sound --zapotine=PATH --rig=UNIX_PATH_OF_SOUND_RIG_SH [--artifacts=FOLDER] [doctest
+//   options]
+// scripts/with-wine.sh starts the sound server (ZAPOTINE_SOUND_DIR); without one the run is
+// skipped (exit code 77).
+#define DOCTEST_CONFIG_IMPLEMENT
+#include <doctest/doctest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/app.h"
+#include "tests/e2e/sound_rig.h"
+#include "tests/e2e/win32_support.h"
+#include "tests/sound/listening.h"
+#include "tests/sound/wave_file.h"
+
+namespace zapotine::e2e {
+
+namespace {
+
+constexpr Micros kMs = 1000;
+// How far a sound may start from what the window shows at the same time; on a machine busy with
+// other work (its load over kBusyLoad a processor), every thread of the program waits its turn,
+// and only the looser bound is judged.
+constexpr Micros kOnsetTolerance = 50 * kMs;
+constexpr Micros kBusyOnsetTolerance = 250 * kMs;
+constexpr double kBusyLoad = 1.5;
+// How soon the typing sound, ended while typing goes on, must start again.
+constexpr Micros kRestartTolerance = 250 * kMs;
+// Typing stays at the timer's pace, 10 ms a letter under Wine, whatever the sound system does:
+// half that speed at the median means every tick pays for something.
+constexpr Micros kTypicalLetterLimit = 20 * kMs;
+// Held up longer than this between two looks at the window, the test cannot time the program.
+constexpr Micros kHeldUpLimit = 60 * kMs;
+constexpr int kAttempts = 3;
+
+constexpr std::size_t kTyping = 0;
+constexpr std::size_t kClosing = 1;
+
+std::filesystem::path gProgram;
+std::filesystem::path gArtifacts;
+std::optional<SoundRig> gRig;
+std::optional<Recorder> gRecorder;
+std::vector<sound::Samples> gSounds;  // kTyping, kClosing
+std::ofstream gReport;
+
+Micros Length(std::size_t sound) {
+  return static_cast<Micros>(gSounds[sound].size()) * 1'000'000 / Recorder::kRate;
+}
+
+double InMs(Micros micros) {
+  return static_cast<double>(micros) / 1000.0;
+}
+
+std::string Title(std::size_t length) {
+  std::string title;
+  while (title.size() < length) {
+    title += "Le Salaire de la peur ";
+  }
+  title.resize(length);
+  return title;
+}
+
+// Each run starts from no registry key and leaves none.
+struct CleanKey {
+  CleanKey() { DeleteAppKey(); }
+  CleanKey(const CleanKey&) = delete;
+  CleanKey& operator=(const CleanKey&) = delete;
+  ~CleanKey() { DeleteAppKey(); }
+};
+
+// The program started on a data file of one title, with its sounds beside it or without any.
+struct Run : CleanKey {
+  TempFolder folder;
+  Micros launched = 0;
+  std::optional<App> app;
+
+  explicit Run(const std::string& title, bool withSounds = true) {
+    std::filesystem::path program = gProgram;
+    std::filesystem::path data = folder.Write(L"films.txt", title + "\r\n");
+    if (!withSounds) {
+      // Alone in a folder, started from another folder without sounds either.
+      program = folder.MakeFolder(L"bin") / L"zapotine.exe";
+      std::filesystem::copy_file(gProgram, program);
+      data = folder.Write(L"run\\films.txt", title + "\r\n");
+    }
+    SetStoredDataFileName(data.wstring());
+    launched = NowMicros();
+    app.emplace(program, data.parent_path());
+  }
+
+  bool Boxes() const { return !TopWindows(app->pid(), L"#32770", true).empty(); }
+
+  // Closes the program the user's way; its exit code, if it ends in time.
+  std::optional<DWORD> Close() {
+    PostMessageW(app->MainWindow(), WM_CLOSE, 0, 0);
+    return app->process().WaitExit();
+  }
+};
+
+// What the label showed: every change of its length, and each time it was first seen navy.
+struct Shown {
+  struct Change {
+    Micros at = 0;
+    std::size_t length = 0;
+  };
+  std::vector<Change> changes;
+  std::vector<Micros> navy;
+
+  // The longest the test was held up between two looks at the label: an overloaded machine.
+  Micros heldUp = 0;
+
+  // When each reveal showed its first letter. A new title clears the label, which a look may
+  // miss: the label getting shorter tells it too.
+  std::vector<Micros> FirstLetters() const {
+    std::vector<Micros> firsts;
+    std::size_t previous = 0;
+    bool cleared = true;
+    for (const Change& change : changes) {
+      cleared = cleared || change.length < previous;
+      if (cleared && change.length > 0) {
+        firsts.push_back(change.at);
+        cleared = false;
+      }
+      previous = change.length;
+    }
+    return firsts;
+  }
+  Micros LastLetter() const { return changes.empty() ? 0 : changes.back().at; }
+
+  // Time between letters typed one after the other, from `from` on (the wait for a title's
+  // first letter is no such time).
+  std::vector<Micros> LetterIntervals(Micros from = 0) const {
+    std::vector<Micros> intervals;
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+      if (changes[i - 1].at >= from && changes[i - 1].length > 0 &&
+          changes[i].length == changes[i - 1].length + 1) {
+        intervals.push_back(changes[i].at - changes[i - 1].at);
+      }
+    }
+    return intervals;
+  }
+};
+
+Micros Median(std::vector<Micros> values) {
+  if (values.empty()) {
+    return 0;
+  }
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                   values.end());
+  return values[values.size() / 2];
+}
+
+Micros Longest(const std::vector<Micros>& values) {
+  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+// Follows the label as closely as a millisecond's sleep allows. Its text is read from the window
+// manager's copy, which never waits for the program; its colour from the screen, once the whole
+// title is there.
+class LabelWatch {
+ public:
+  LabelWatch(const App& app, std::size_t titleLength) : app_(app), titleLength_(titleLength) {}
+
+  // Watches until `enough` holds for what was shown, calling `onLength` at every change.
+  template <typename Enough, typename OnLength>
+  bool Until(Enough enough, OnLength onLength, Milliseconds timeout = 30s) {
+    const Micros deadline = NowMicros() + timeout.count() * kMs;
+    while (NowMicros() < deadline) {
+      Poll(onLength);
+      if (enough(shown_)) {
+        return true;
+      }
+      Sleep(1);
+    }
+    return false;
+  }
+  template <typename Enough>
+  bool Until(Enough enough, Milliseconds timeout = 30s) {
+    return Until(
+        enough, [](std::size_t) {}, timeout);
+  }
+  bool UntilNavy(std::size_t reveals = 1, Milliseconds timeout = 30s) {
+    return Until([&](const Shown& shown) { return shown.navy.size() >= reveals; }, timeout);
+  }
+
+  const Shown& shown() const { return shown_; }
+
+ private:
+  template <typename OnLength>
+  void Poll(OnLength onLength) {
+    const HWND label = app_.Label();
+    wchar_t text[4096];
+    const Micros before = NowMicros();
+    if (lastLook_ != 0) {
+      shown_.heldUp = std::max(shown_.heldUp, before - lastLook_);
+    }
+    lastLook_ = before;
+    const auto length = static_cast<std::size_t>(
+        label == nullptr ? 0 : std::max(0, InternalGetWindowText(label, text, 4096)));
+    if (shown_.changes.empty() || shown_.changes.back().length != length) {
+      shown_.changes.push_back({before, length});
+      navySeen_ = false;
+      onLength(length);
+      // What the test does there does not count as being held up.
+      lastLook_ = NowMicros();
+    }
+    if (length == titleLength_ && !navySeen_) {
+      const Picture picture = app_.LabelPicture();
+      if (picture.Has(kNavy) && !picture.Has(kRed)) {
+        navySeen_ = true;
+        shown_.navy.push_back(before);
+      }
+    }
+  }
+
+  const App& app_;
+  std::size_t titleLength_;
+  Shown shown_;
+  bool navySeen_ = false;
+  Micros lastLook_ = 0;
+};
+
+struct HeardAt {
+  std::size_t sound = sound::Heard::kUnknown;
+  Micros start = 0;
+  Micros end = 0;
+  Micros stalled = 0;  // dropouts on the way: the system's player fell behind
+  bool whole = false;
+};
+
+const char* NameOf(std::size_t sound) {
+  return sound == kTyping ? "typing" : sound == kClosing ? "closing" : "unknown";
+}
+
+// Everything the recording holds from `from` to `to`, with times on this process's clock.
+std::vector<HeardAt> Hear(Micros from, Micros to) {
+  const Recorder::Stretch stretch = gRecorder->Between(from, to);
+  std::vector<HeardAt> heard;
+  for (const sound::Heard& h : sound::Listen(stretch.samples, gSounds, Recorder::kRate)) {
+    const auto at = [&](std::int64_t sample) {
+      return stretch.firstSample + sample * 1'000'000 / Recorder::kRate;
+    };
+    heard.push_back({h.sound, at(h.start), at(h.End()), at(h.stalled) - at(0), h.whole});
+  }
+  return heard;
+}
+
+std::vector<HeardAt> Only(const std::vector<HeardAt>& heard, std::size_t sound) {
+  std::vector<HeardAt> chosen;
+  std::copy_if(heard.begin(), heard.end(), std::back_inserter(chosen),
+               [&](const HeardAt& h) { return h.sound == sound; });
+  return chosen;
+}
+
+// The recording and the window side by side, relative to the program's start, for the report
+// and for a failing check's message.
+std::string Describe(const Run& run, const Shown& shown, const std::vector<HeardAt>& heard) {
+  std::ostringstream text;
+  text.setf(std::ios::fixed);
+  text.precision(1);
+  const auto at = [&](Micros t) { return InMs(t - run.launched); };
+  for (const Micros first : shown.FirstLetters()) {
+    text << "  first letter at " << at(first) << " ms\n";
+  }
+  text << "  last letter at " << at(shown.LastLetter()) << " ms\n";
+  for (const Micros navy : shown.navy) {
+    text << "  navy at " << at(navy) << " ms\n";
+  }
+  for (const HeardAt& h : heard) {
+    text << "  heard " << NameOf(h.sound) << " from " << at(h.start) << " to " << at(h.end) << " ms"
+         << (h.whole ? "" : " (cut)");
+    if (h.stalled > 0) {
+      text << ", with " << InMs(h.stalled) << " ms of dropouts";
+    }
+    text << "\n";
+  }
+  const std::vector<Micros> intervals = shown.LetterIntervals();
+  text << "  letters: median " << InMs(Median(intervals)) << " ms apart, longest "
+       << InMs(Longest(intervals)) << " ms";
+  for (std::size_t i = 1; i < shown.changes.size(); ++i) {
+    const Shown::Change& change = shown.changes[i];
+    if (change.length == shown.changes[i - 1].length + 1 &&
+        change.at - shown.changes[i - 1].at == Longest(intervals)) {
+      text << ", before letter " << change.length << " at " << at(change.at) << " ms";
+    }
+  }
+  text << "; the test held up " << InMs(shown.heldUp) << " ms at most\n";
+  return text.str();
+}
+
+void Report(const std::string& name, const std::string& description) {
+  if (gReport) {
+    gReport << name << "\n" << description << std::flush;
+  }
+}
+
+// Waits until every sound that the reveal may have started has had time to end.
+Micros AfterSounds(const Shown& shown) {
+  const Micros navy = shown.navy.empty() ? shown.LastLetter() : shown.navy.back();
+  const Micros end = std::max(navy + Length(kClosing), shown.LastLetter() + Length(kTyping));
+  Sleep(static_cast<DWORD>(std::max<Micros>(0, end + 300 * kMs - NowMicros()) / kMs));
+  return end + 300 * kMs;
+}
+
+// The tolerance of the case being judged.
+Micros gOnsetTolerance = kOnsetTolerance;
+
+bool Near(Micros a, Micros b) {
+  return std::abs(a - b) <= gOnsetTolerance;
+}
+
+// The machine's load average over the last minute, for each processor (Wine shows the Unix
+// root as Z:).
+double LoadPerProcessor() {
+  std::ifstream in("Z:\\proc\\loadavg");
+  double load = 0;
+  in >> load;
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  return load / std::max<DWORD>(1, system.dwNumberOfProcessors);
+}
+
+// Typing sounds never overlap: none starts again while it plays.
+void CheckOneAtATime(const std::vector<HeardAt>& typing) {
+  for (std::size_t k = 1; k < typing.size(); ++k) {
+    INFO("typing sound ", k, " starts ", InMs(typing[k].start - typing[k - 1].end),
+         " ms after the end of the one before");
+    CHECK(typing[k - 1].whole);
+    CHECK(typing[k].start >= typing[k - 1].end);
+  }
+}
+
+// One attempt at a case: the program as it ran, what it showed and what it played.
+struct Outcome {
+  std::unique_ptr<Run> run;
+  Shown shown;
+  std::vector<HeardAt> heard;
+  std::string description;
+};
+
+// Runs `attempt` until the machine lets the test watch closely. Held up for longer than
+// kHeldUpLimit (other work took the processors), the test cannot time anything, so the case runs
+// again; the last attempt is judged whatever happened.
+template <typename Attempt>
+Outcome Calmly(const std::string& name, Attempt attempt) {
+  for (int round = 1;; ++round) {
+    const double loadBefore = LoadPerProcessor();
+    Outcome outcome = attempt();
+    const double load = std::max(loadBefore, LoadPerProcessor());
+    const bool busy = load > kBusyLoad;
+    outcome.description += "  machine load " + std::to_string(load) + " a processor\n";
+    Report(name, outcome.description);
+    if ((outcome.shown.heldUp <= kHeldUpLimit && !busy) || round == kAttempts) {
+      gOnsetTolerance = busy ? kBusyOnsetTolerance : kOnsetTolerance;
+      if (busy) {
+        MESSAGE(name, ": a busy machine (load ", load, " a processor): sounds judged within ",
+                InMs(gOnsetTolerance), " ms");
+      }
+      INFO(outcome.description);
+      CHECK_FALSE(outcome.run->Boxes());
+      CHECK(outcome.run->Close() == 0u);
+      return outcome;
+    }
+    MESSAGE(name, ": a busy machine (held up ", InMs(outcome.shown.heldUp), " ms, load ", load,
+            " a processor): once more");
+    outcome.run->Close();
+  }
+}
+
+// Starts the program on `title`, watches it until `reveals` titles are typed out and their
+// sounds are over, and listens to what it played.
+template <typename OnLength>
+Outcome Watch(const std::string& title, std::size_t reveals, OnLength onLength,
+              bool withSounds = true) {
+  Outcome outcome;
+  outcome.run = std::make_unique<Run>(title, withSounds);
+  LabelWatch watch(*outcome.run->app, title.size());
+  REQUIRE(watch.Until([&](const Shown& shown) { return shown.navy.size() >= reveals; },
+                      [&](std::size_t length) { onLength(*outcome.run, length); }));
+  outcome.shown = watch.shown();
+  outcome.heard = Hear(outcome.run->launched, AfterSounds(outcome.shown));
+  outcome.description = Describe(*outcome.run, outcome.shown, outcome.heard);
+  return outcome;
+}
+Outcome Watch(const std::string& title, bool withSounds = true) {
+  return Watch(
+      title, 1, [](Run&, std::size_t) {}, withSounds);
+}
+
+}  // namespace
+
+TEST_SUITE("the sounds, as recorded") {
+  TEST_CASE("a short title: one typing sound from the first letter, the closing one with navy") {
+    const std::string title = Title(40);
+    const Outcome o = Calmly("short title", [&] { return Watch(title); });
+    INFO(o.description);
+
+    const std::vector<Micros> firsts = o.shown.FirstLetters();
+    REQUIRE(firsts.size() == 1);
+    REQUIRE(o.heard.size() == 2);
+    CHECK(o.heard[0].sound == kTyping);
+    CHECK(o.heard[0].whole);
+    CHECK(Near(o.heard[0].start, firsts[0]));
+    CHECK(o.heard[1].sound == kClosing);
+    CHECK(o.heard[1].whole);
+    CHECK(Near(o.heard[1].start, o.shown.navy.at(0)));
+    MESSAGE("start-up: first letter ", InMs(firsts[0] - o.run->launched),
+            " ms after launch; typing sound ", InMs(o.heard[0].start - firsts[0]),
+            " ms after the first letter; closing sound ", InMs(o.heard[1].start - o.shown.navy[0]),
+            " ms after navy");
+  }
+
+  TEST_CASE("a long title: the typing sound starts again after its end while typing goes on") {
+    const std::string title = Title(400);
+    const Outcome o = Calmly("long title", [&] { return Watch(title); });
+    INFO(o.description);
+
+    const std::vector<HeardAt> typing = Only(o.heard, kTyping);
+    const std::vector<HeardAt> closing = Only(o.heard, kClosing);
+    CHECK(typing.size() + closing.size() == o.heard.size());
+    // Typing 400 letters takes over twice as long as the typing sound.
+    REQUIRE(o.shown.LastLetter() - o.shown.FirstLetters().at(0) > 2 * Length(kTyping));
+    REQUIRE(typing.size() >= 2);
+    CHECK(Near(typing[0].start, o.shown.FirstLetters()[0]));
+    CheckOneAtATime(typing);
+    for (std::size_t k = 1; k < typing.size(); ++k) {
+      CHECK(typing[k].start - typing[k - 1].end <= kRestartTolerance);
+      CHECK(typing[k].start <= o.shown.LastLetter() + gOnsetTolerance);
+    }
+    // The last one ended when typing was (nearly) over: none was left out.
+    CHECK(typing.back().end + kRestartTolerance >= o.shown.LastLetter());
+    REQUIRE(closing.size() == 1);
+    CHECK(Near(closing[0].start, o.shown.navy.at(0)));
+    CHECK(Median(o.shown.LetterIntervals()) <= kTypicalLetterLimit);
+  }
+
+  TEST_CASE("\"Un autre...\" while typing: the typing sound plays on, never overlapping itself") {
+    const std::string title = Title(250);
+    const Outcome o = Calmly("another title while typing", [&] {
+      bool clicked = false;
+      return Watch(title, 1, [&](Run& run, std::size_t length) {
+        if (length >= 60 && !clicked) {
+          PostClick(run.app->Button());
+          clicked = true;
+        }
+      });
+    });
+    INFO(o.description);
+
+    const std::vector<Micros> firsts = o.shown.FirstLetters();
+    REQUIRE(firsts.size() == 2);
+    const std::vector<HeardAt> typing = Only(o.heard, kTyping);
+    REQUIRE_FALSE(typing.empty());
+    CHECK(Near(typing[0].start, firsts[0]));
+    // The second title began while the first typing sound still played: it went on.
+    REQUIRE(typing[0].end > firsts[1] + gOnsetTolerance);
+    CheckOneAtATime(typing);
+    const std::vector<HeardAt> closing = Only(o.heard, kClosing);
+    REQUIRE(closing.size() == 1);
+    CHECK(Near(closing[0].start, o.shown.navy.at(0)));
+  }
+
+  TEST_CASE("no sound files: silence, and the title is typed at the timer's pace") {
+    const std::string title = Title(150);
+    const Outcome o = Calmly("no sound files", [&] { return Watch(title, false); });
+    INFO(o.description);
+
+    // The recorder ran all along, and heard nothing at all.
+    const Micros end = AfterSounds(o.shown);
+    const Recorder::Stretch stretch = gRecorder->Between(o.run->launched, end);
+    CHECK(static_cast<Micros>(stretch.samples.size()) * 1'000'000 / Recorder::kRate >
+          (end - o.run->launched) * 9 / 10);
+    CHECK(std::all_of(stretch.samples.begin(), stretch.samples.end(),
+                      [](std::int16_t sample) { return sample == 0; }));
+    CHECK(o.heard.empty());
+    CHECK(Median(o.shown.LetterIntervals()) <= kTypicalLetterLimit);
+  }
+
+  TEST_CASE("the sound server stops while typing: typing goes on; once back, it is heard") {
+    const std::string title = Title(500);
+    const Outcome o = Calmly("sound server stopped and back", [&] {
+      bool stopped = false;
+      bool back = false;
+      return Watch(title, 2, [&](Run& run, std::size_t length) {
+        // The typing sound plays now: the server goes away under it, and comes back once the
+        // title is typed out.
+        if (length >= 30 && !stopped) {
+          REQUIRE(gRig->Run("stop"));
+          stopped = true;
+        }
+        if (length == title.size() && stopped && !back) {
+          REQUIRE(gRig->Run("start"));
+          REQUIRE(gRecorder->Start());
+          PostClick(run.app->Button());
+          back = true;
+        }
+      });
+    });
+    INFO(o.description);
+
+    const std::vector<Micros> firsts = o.shown.FirstLetters();
+    REQUIRE(firsts.size() == 2);
+    REQUIRE(o.shown.navy.size() == 2);
+    // Typing went on at its pace without a sound server, and nothing was reported.
+    const std::vector<Micros> withoutServer = o.shown.LetterIntervals(firsts[0]);
+    CHECK(Median(withoutServer) <= kTypicalLetterLimit);
+    // Heard again on the next title.
+    std::vector<HeardAt> typing;
+    for (const HeardAt& h : Only(o.heard, kTyping)) {
+      if (h.start > o.shown.navy[0]) {
+        typing.push_back(h);
+      }
+    }
+    REQUIRE_FALSE(typing.empty());
+    CHECK(Near(typing[0].start, firsts[1]));
+    CheckOneAtATime(typing);
+    const std::vector<HeardAt> closing = Only(o.heard, kClosing);
+    REQUIRE(closing.size() == 1);
+    CHECK(Near(closing[0].start, o.shown.navy[1]));
+  }
+}
+
+}  // namespace zapotine::e2e
+
+namespace {
+
+bool TakeOption(std::string_view argument, std::string_view name, std::string& value) {
+  if (!argument.starts_with(name)) {
+    return false;
+  }
+  value = argument.substr(name.size());
+  return true;
+}
+
+std::filesystem::path WindowsPath(const std::string& unix) {
+  return zapotine::e2e::WindowsPathOf(std::wstring(unix.begin(), unix.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zapotine::e2e;
+  std::string program;
+  std::string rig;
+  std::string artifacts;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (!TakeOption(argv[i], "--zapotine=", program) && !TakeOption(argv[i], "--rig=", rig) &&
+        !TakeOption(argv[i], "--artifacts=", artifacts)) {
+      rest.push_back(argv[i]);
+    }
+  }
+  gProgram = WindowsPath(program);
+  if (program.empty() || rig.empty() || !std::filesystem::exists(gProgram)) {
+    std::cerr << "usage: e2e_sound --zapotine=PATH --rig=UNIX_PATH_OF_SOUND_RIG_SH "
+                 "[--artifacts=FOLDER]\n";
+    return 2;
+  }
+  const char* soundFolder = std::getenv("ZAPOTINE_SOUND_DIR");
+  if (soundFolder == nullptr || *soundFolder == '\0') {
+    std::cout << "No sound server: run under scripts/with-wine.sh to hear the program.\n";
+    return 77;
+  }
+
+  const TempFolder scratch;
+  const std::filesystem::path work = artifacts.empty() ? scratch.path() : WindowsPath(artifacts);
+  std::filesystem::create_directories(work);
+  gReport.open(work / L"sounds.txt", std::ios::trunc);
+  const std::filesystem::path folder = gProgram.parent_path();
+  for (const wchar_t* name : {L"Dactylo.wav", L"caisse.wav"}) {
+    zapotine::sound::WaveSamples wave = zapotine::sound::ReadWave(folder / name);
+    if (wave.rate != Recorder::kRate) {
+      std::cerr << "The sounds must have the sound server's rate, " << Recorder::kRate << " Hz\n";
+      return 1;
+    }
+    gSounds.push_back(std::move(wave.samples));
+  }
+  gRig.emplace(rig, work);
+  gRecorder.emplace(*gRig, work / L"recording.raw");
+  if (!gRecorder->Start()) {
+    std::cerr << "The recorder did not start:\n" << gRig->Log();
+    return 1;
+  }
+
+  const SavedDataFileName keep;
+  doctest::Context context(static_cast<int>(rest.size()), rest.data());
+  const int status = context.run();
+  gRecorder.reset();
+  return status;
+}

@@ -1,0 +1,289 @@
+#include "tests/sound/listening.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+namespace zapotine::sound {
+
+namespace {
+
+// A sample of what is left once the sounds heard are taken away, louder than this (about
+// -42 dBFS), is something not explained yet.
+constexpr std::int32_t kLoud = 256;
+// A block of a sound matches when it leaves at most this share of its energy unexplained, plus
+// what a quiet sample leaves (kLoud / 4 on average).
+constexpr double kMatchError = 0.02;
+constexpr double kQuietEnergy = (kLoud / 4) * (kLoud / 4);
+// Blocks compared, and how many blocks that are not quiet (louder than kLoud on average) must
+// match for a sound to be recognised.
+constexpr int kBlockMs = 10;
+constexpr std::int64_t kEvidenceBlocks = 3;
+constexpr double kLoudEnergy = double{kLoud} * kLoud;
+// A sound whose start does not match is looked for by later parts of it, this many, this far
+// apart, and with a pause of up to kMaxStallMs before them.
+constexpr int kLaterParts = 4;
+constexpr int kLaterStepMs = 100;
+constexpr int kMaxStallMs = 300;
+// Past this many unknown sounds the recording is not worth reading further.
+constexpr std::size_t kMaxUnknown = 16;
+
+std::int64_t Size(const Samples& samples) {
+  return static_cast<std::int64_t>(samples.size());
+}
+
+class Listener {
+ public:
+  Listener(std::span<const std::int16_t> recording, const std::vector<Samples>& sounds, int rate)
+      : sounds_(sounds),
+        settle_(std::int64_t{rate} * kSettleMs / 1000),
+        match_(std::int64_t{rate} * kMatchMs / 1000),
+        block_(std::int64_t{rate} * kBlockMs / 1000),
+        laterStep_(std::int64_t{rate} * kLaterStepMs / 1000),
+        maxStall_(std::int64_t{rate} * kMaxStallMs / 1000),
+        residual_(recording.begin(), recording.end()),
+        clipped_(recording.size()) {
+    for (std::size_t i = 0; i < recording.size(); ++i) {
+      // A clipped sample says nothing of the sounds summed into it.
+      clipped_[i] = recording[i] == INT16_MAX || recording[i] == INT16_MIN;
+      if (clipped_[i]) {
+        residual_[i] = 0;
+      }
+    }
+  }
+
+  std::vector<Heard> Run() {
+    std::size_t unknown = 0;
+    std::int64_t at = 0;
+    while ((at = NextLoud(at)) < End()) {
+      if (const std::optional<Found> found = Recognise(at)) {
+        Place(*found, at);
+        continue;
+      }
+      if (ExplainAsCut(at)) {
+        continue;
+      }
+      heard_.push_back({Heard::kUnknown, at, 0, 0, false});
+      Quiet(at, at + settle_);
+      if (++unknown > kMaxUnknown) {
+        break;
+      }
+    }
+    std::sort(heard_.begin(), heard_.end(),
+              [](const Heard& a, const Heard& b) { return a.start < b.start; });
+    return heard_;
+  }
+
+ private:
+  std::int64_t End() const { return static_cast<std::int64_t>(residual_.size()); }
+
+  std::int32_t& Residual(std::int64_t at) { return residual_[static_cast<std::size_t>(at)]; }
+  bool Clipped(std::int64_t at) const { return clipped_[static_cast<std::size_t>(at)]; }
+
+  bool Loud(std::int64_t at) const {
+    return std::abs(residual_[static_cast<std::size_t>(at)]) > kLoud;
+  }
+
+  std::int64_t NextLoud(std::int64_t from) const {
+    while (from < End() && !Loud(from)) {
+      ++from;
+    }
+    return from;
+  }
+
+  void Quiet(std::int64_t from, std::int64_t to) {
+    for (std::int64_t i = std::max<std::int64_t>(from, 0); i < std::min(to, End()); ++i) {
+      Residual(i) = 0;
+    }
+  }
+
+  struct Fit {
+    std::int64_t matched = 0;  // samples
+    std::int64_t loud = 0;     // blocks of those that are not quiet
+    double error = 0;          // over those samples
+    bool Beats(const Fit& other) const {
+      return matched > other.matched || (matched == other.matched && error < other.error);
+    }
+  };
+
+  // How long `sound`, from its sample `from` on, taken to play from `at` on, explains the
+  // recording for: block after block until one that it does not explain (where another sound
+  // may begin).
+  Fit Matched(const Samples& sound, std::int64_t from, std::int64_t at) const {
+    Fit fit;
+    if (at < 0) {
+      return fit;
+    }
+    const std::int64_t to = std::min({from + match_, Size(sound), End() - at + from});
+    for (std::int64_t block = from; block + block_ <= to; block += block_) {
+      double error = 0;
+      double energy = 0;
+      for (std::int64_t k = block; k < block + block_; ++k) {
+        const std::int64_t position = at + k - from;
+        if (Clipped(position)) {
+          continue;
+        }
+        const double expected = sound[static_cast<std::size_t>(k)];
+        const double difference = residual_[static_cast<std::size_t>(position)] - expected;
+        error += difference * difference;
+        energy += expected * expected;
+      }
+      if (error > kMatchError * energy + kQuietEnergy * static_cast<double>(block_)) {
+        break;
+      }
+      fit.matched += block_;
+      fit.loud += energy > kLoudEnergy * static_cast<double>(block_) ? 1 : 0;
+      fit.error += error;
+    }
+    return fit;
+  }
+
+  // A sound recognised, and up to where its start is uncertain.
+  struct Found {
+    Heard heard;
+    std::int64_t settled = 0;
+  };
+
+  // The sound, and where it starts, that best explains the recording from around `at`: the one
+  // that matches longest, and the closest among those (a ringing sound nearly matches itself a
+  // few periods off). When none does, its player may have paused early on: the sound is then
+  // recognised by a later part of it, and the pause found.
+  std::optional<Found> Recognise(std::int64_t at, bool mayHavePaused = true) const {
+    if (std::optional<Found> found = RecogniseFrom(at, settle_, 0)) {
+      return found;
+    }
+    for (int later = 1; mayHavePaused && later <= kLaterParts; ++later) {
+      const std::int64_t from = settle_ + later * laterStep_;
+      if (std::optional<Found> found = RecogniseFrom(at, from, maxStall_)) {
+        return found;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The best fit of the sounds' samples from `from` on, with their first sample within
+  // kSettleMs of `at`, or up to `stall` later.
+  std::optional<Found> RecogniseFrom(std::int64_t at, std::int64_t from, std::int64_t stall) const {
+    std::optional<Found> best;
+    Fit bestFit;
+    for (std::size_t s = 0; s < sounds_.size(); ++s) {
+      if (from + kEvidenceBlocks * block_ > Size(sounds_[s])) {
+        continue;
+      }
+      for (std::int64_t origin = at - settle_; origin <= at + settle_ + stall; ++origin) {
+        const Fit fit = Matched(sounds_[s], from, origin + from);
+        if (fit.loud < kEvidenceBlocks || !fit.Beats(bestFit)) {
+          continue;
+        }
+        bestFit = fit;
+        // Found by a later part that comes later than where the recording grew loud: the sound
+        // began there, and paused on the way.
+        const std::int64_t start = stall > 0 ? std::min(origin, at) : origin;
+        const std::int64_t played = std::min(Size(sounds_[s]), End() - origin);
+        best = Found{{s, start, played, origin - start, played == Size(sounds_[s])}, origin + from};
+      }
+    }
+    return best;
+  }
+
+  // Takes the sound out of what is left to explain, and its uncertain start with it.
+  void Place(const Found& found, std::int64_t foundAt) {
+    Subtract(found.heard, found.heard.start, -1);
+    Quiet(foundAt, std::max(found.settled, foundAt + 1));
+    heard_.push_back(found.heard);
+  }
+
+  // Adds `sign` times what a sound heard plays from recording position `from` on to the
+  // residual: -1 takes it out, +1 gives it back.
+  void Subtract(const Heard& heard, std::int64_t from, int sign) {
+    const Samples& sound = sounds_[heard.sound];
+    const std::int64_t origin = heard.start + heard.stalled;
+    for (std::int64_t at = std::max(from, origin); at < heard.End(); ++at) {
+      if (!Clipped(at)) {
+        Residual(at) += sign * sound[static_cast<std::size_t>(at - origin)];
+      }
+    }
+  }
+
+  bool QuietOver(std::int64_t from, std::int64_t to) const {
+    return NextLoud(from) >= std::min(to, End());
+  }
+
+  // What is loud at `at` may come from a sound heard before that stopped there, or paused there
+  // and went on later: what it would have played next is then missing. A stop is accepted when,
+  // with that sound stopped at `at`, the recording falls silent or another sound starts right
+  // there; a pause when the rest of that sound follows a little later. Sounds still playing at
+  // `at` are tried from the last one started.
+  bool ExplainAsCut(std::int64_t at) {
+    for (auto heard = heard_.rbegin(); heard != heard_.rend(); ++heard) {
+      if (heard->sound == Heard::kUnknown || heard->start >= at || heard->End() <= at) {
+        continue;
+      }
+      Subtract(*heard, at, +1);
+      const std::int64_t next = NextLoud(at);
+      if (QuietOver(at, at + settle_ + match_) || (next < at + settle_ && Recognise(next, false))) {
+        heard->played = at - heard->start - heard->stalled;
+        heard->whole = false;
+        return true;
+      }
+      if (ResumeLater(*heard, at, next)) {
+        return true;
+      }
+      Subtract(*heard, at, -1);
+    }
+    return false;
+  }
+
+  // Finds `heard`, stopped at `at`, going on from where it stopped, by the time the recording is
+  // loud again at `next`.
+  bool ResumeLater(Heard& heard, std::int64_t at, std::int64_t next) {
+    const Samples& sound = sounds_[heard.sound];
+    const std::int64_t from = at - heard.start - heard.stalled;
+    const std::int64_t evidence =
+        std::min<std::int64_t>(kEvidenceBlocks, (Size(sound) - from) / block_);
+    Fit best;
+    std::int64_t bestDelay = 0;
+    for (std::int64_t delay = 1; delay <= next - at + settle_; ++delay) {
+      const Fit fit = Matched(sound, from, at + delay);
+      if (fit.loud >= evidence && fit.matched > 0 && fit.Beats(best)) {
+        best = fit;
+        bestDelay = delay;
+      }
+    }
+    if (bestDelay == 0) {
+      return false;
+    }
+    heard.stalled += bestDelay;
+    heard.played = std::min(Size(sound), End() - heard.start - heard.stalled);
+    heard.whole = heard.played == Size(sound);
+    Subtract(heard, at + bestDelay, -1);
+    return true;
+  }
+
+  const std::vector<Samples>& sounds_;
+  const std::int64_t settle_;
+  const std::int64_t match_;
+  const std::int64_t block_;
+  const std::int64_t laterStep_;
+  const std::int64_t maxStall_;
+  std::vector<std::int32_t> residual_;
+  std::vector<bool> clipped_;
+  std::vector<Heard> heard_;
+};
+
+}  // namespace
+
+std::vector<Heard> Listen(std::span<const std::int16_t> recording,
+                          const std::vector<Samples>& sounds, int rate) {
+  return Listener(recording, sounds, rate).Run();
+}
+
+std::int64_t FirstSampleMicros(std::span<const Arrival> arrivals, int rate) {
+  std::int64_t first = std::numeric_limits<std::int64_t>::max();
+  for (const Arrival& arrival : arrivals) {
+    first = std::min(first, arrival.micros - arrival.samples * 1'000'000 / rate);
+  }
+  return first;
+}
+
+}  // namespace zapotine::sound

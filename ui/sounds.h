@@ -1,0 +1,35 @@
+// The program's two sounds, played on a thread of their own. A request returns at once: whatever
+// the sound system takes (starting up, a slow or vanished sound server) never holds up a tick of
+// the reveal. The thread also gets the sound output ready while the window is being built, so
+// that the first letter's sound starts with it.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "ui/sound_player.h"
+#include "ui/win/worker.h"
+
+namespace zapotine {
+
+class Sounds {
+ public:
+  // The openers run on the sounds' thread, then `prepareOutput`.
+  Sounds(SoundPlayer::Opener typing, SoundPlayer::Opener closing, SoundPlayer::Clock clock,
+         std::function<void()> prepareOutput);
+
+  void PlayTyping() { worker_.Request(kTyping); }
+  void PlayClosing() { worker_.Request(kClosing); }
+  // A new title: a sound that could not start tries again.
+  void NewTitle() { worker_.Request(kNewTitle); }
+
+ private:
+  static constexpr unsigned kNewTitle = 1;
+  static constexpr unsigned kTyping = 2;
+  static constexpr unsigned kClosing = 4;
+
+  class Players;
+  win::Worker worker_;
+};
+
+}  // namespace zapotine

@@ -1,0 +1,74 @@
+#include "ui/win/worker.h"
+
+namespace zapotine::win {
+
+// What the thread and its owner share: it lives as long as either needs it.
+struct Worker::Shared {
+  std::shared_ptr<Service> service;
+  FileHandle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  volatile LONG pending = 0;
+  volatile LONG stopping = 0;
+};
+
+namespace {
+
+// Nothing may escape a thread: a service that fails serves nothing more this round.
+template <typename Call>
+void Guarded(Call call) {
+  try {
+    call();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+DWORD WINAPI Worker::Run(void* parameter) {
+  // The thread's own reference to the shared state, handed over by the constructor.
+  const std::unique_ptr<std::shared_ptr<Worker::Shared>> owned(
+      static_cast<std::shared_ptr<Worker::Shared>*>(parameter));
+  Worker::Shared& shared = **owned;
+  Guarded([&] { shared.service->Start(); });
+  for (;;) {
+    WaitForSingleObject(shared.wake.get(), INFINITE);
+    // Read first: every request made before the end is served.
+    const bool stopping = InterlockedCompareExchange(&shared.stopping, 0, 0) != 0;
+    const auto requests = static_cast<unsigned>(InterlockedExchange(&shared.pending, 0));
+    if (requests != 0) {
+      Guarded([&] { shared.service->Serve(requests); });
+    }
+    if (stopping) {
+      break;
+    }
+  }
+  Guarded([&] { shared.service->Finish(); });
+  return 0;
+}
+
+Worker::Worker(std::shared_ptr<Service> service) : shared_(std::make_shared<Shared>()) {
+  shared_->service = std::move(service);
+  auto forThread = std::make_unique<std::shared_ptr<Shared>>(shared_);
+  const HANDLE thread = CreateThread(nullptr, 0, &Worker::Run, forThread.get(), 0, nullptr);
+  if (thread == nullptr) {
+    // No thread: requests are merely noted, and nothing is served.
+    return;
+  }
+  forThread.release();
+  thread_.Reset(thread);
+}
+
+Worker::~Worker() {
+  if (!thread_) {
+    return;
+  }
+  InterlockedExchange(&shared_->stopping, 1);
+  SetEvent(shared_->wake.get());
+  WaitForSingleObject(thread_.get(), static_cast<DWORD>(kStopWait.count()));
+}
+
+void Worker::Request(unsigned requests) {
+  InterlockedOr(&shared_->pending, static_cast<LONG>(requests));
+  SetEvent(shared_->wake.get());
+}
+
+}  // namespace zapotine::win
