@@ -18,8 +18,6 @@ zapotine_wine_prefix
 # their stdio, and ctest would wait ~3 s per test for them to exit. So start
 # the server and those processes here, detached; -p5 keeps the server up 5 s
 # after its last client, long enough to reach the next test, then it exits.
-if "$WINESERVER" -p5 </dev/null >/dev/null 2>&1; then
-    "$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1 || true
-fi
+zapotine_wine_warm 5 || true
 
 exec "$WINELOADER" "$@"

@@ -35,8 +35,8 @@ scripts/with-wine.sh ctest --preset win64 | tee -a "$log"
 
 fuzz_seconds=${FUZZ_SECONDS:-30}
 if ((fuzz_seconds > 0)); then
-  step "Fuzzing (${fuzz_seconds} s a target)"
-  scripts/fuzz.sh "$fuzz_seconds"
+    step "Fuzzing (${fuzz_seconds} s a target)"
+    scripts/fuzz.sh "$fuzz_seconds"
 fi
 
 # One closing line for the whole run, summed over the ctest runs above.

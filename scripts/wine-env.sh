@@ -11,6 +11,7 @@
 #   zapotine_wine_prefix   create/configure the private prefix (idempotent)
 #   zapotine_xvfb_start    start a private Xvfb if there is no DISPLAY
 #   zapotine_xvfb_stop     stop the Xvfb started above, and only that one
+#   zapotine_wine_warm     start this prefix's wineserver and its background processes
 #   zapotine_wine_stop     stop this prefix's wineserver
 #   zapotine_sound_start   start the tests' own sound server (again), see below
 #   zapotine_sound_stop    stop it
@@ -94,6 +95,16 @@ zapotine_wine_prefix() {
         return 1
     fi
     touch "$_zapotine_prefix_marker"
+}
+
+# Starts this prefix's server and Wine's background processes (services.exe, explorer.exe, ...),
+# detached from the caller's stdio: started by a test instead, they would inherit ctest's pipes
+# and ctest would wait for them to exit (seconds per test, or forever with a persistent server).
+# `wineserver -p` keeps the server up between programs, saving its ~1 s cold start each time;
+# with SECONDS, only that long after its last client. Returns 1 when a server was running already.
+zapotine_wine_warm() { # [SECONDS]
+    "$WINESERVER" -p${1:-} </dev/null >/dev/null 2>&1 || return 1
+    _zapotine_wine_quiet cmd /c exit || true
 }
 
 zapotine_wine_stop() {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command inside Zapotine's Wine environment, typically ctest:
-#   scripts/with-wine.sh ctest --test-dir build-win
+#   scripts/with-wine.sh ctest --preset win64
 #   scripts/with-wine.sh cmake/wine-emulator.sh path/to/prog.exe
 # Prepares the private prefix, starts a private Xvfb when there is no DISPLAY,
 # a private sound server (a PulseAudio null sink the tests record) and a
@@ -37,13 +37,8 @@ zapotine_xvfb_start
 # any wine process starts, so that all of them find it.
 zapotine_sound_start
 
-# Start the server and wine's background processes here, detached from our
-# stdio. Otherwise the first test would start them with ctest's pipes as
-# stdio, and ctest would wait for them to exit (seconds per test, or forever
-# with a persistent server). -p keeps the server up between tests, saving its
-# ~1 s cold start each time. "already running" is not an error for us.
-"$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
-"$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1 || true
+# A persistent server, warm before the first test.
+zapotine_wine_warm || true
 
 status=0
 "$@" || status=$?

@@ -45,9 +45,7 @@ trap 'exit 143' TERM
 
 zapotine_wine_prefix
 zapotine_xvfb_start
-# Wine's background processes must not inherit ctest's pipes (see scripts/with-wine.sh).
-"$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
-"$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1 || true
+zapotine_wine_warm || true
 
 failures=0
 fail() {
