@@ -15,54 +15,47 @@ int ClampedLength(std::size_t length) {
   return length > INT_MAX / 2 ? INT_MAX / 2 : static_cast<int>(length);
 }
 
+std::wstring WideFrom(UINT codePage, std::string_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  const int length = ClampedLength(text.size());
+  const int needed = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), needed);
+  return wide;
+}
+
+// Characters the code page cannot hold become "?" (UTF-8 holds them all, and takes no default).
+std::string BytesFrom(UINT codePage, std::wstring_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  const int length = ClampedLength(text.size());
+  const char* const missing = codePage == CP_UTF8 ? nullptr : "?";
+  const int needed =
+      WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, missing, nullptr);
+  std::string bytes(static_cast<std::size_t>(needed), '\0');
+  WideCharToMultiByte(codePage, 0, text.data(), length, bytes.data(), needed, missing, nullptr);
+  return bytes;
+}
+
 }  // namespace
 
 std::wstring WideFrom1252(std::string_view text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int length = ClampedLength(text.size());
-  // Windows-1252 gives exactly one UTF-16 unit for each byte.
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  const int written =
-      MultiByteToWideChar(kWindows1252, 0, text.data(), length, wide.data(), length);
-  wide.resize(static_cast<std::size_t>(written));
-  return wide;
+  return WideFrom(kWindows1252, text);
 }
 
 std::string Cp1252FromWide(std::wstring_view text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int length = ClampedLength(text.size());
-  const int needed =
-      WideCharToMultiByte(kWindows1252, 0, text.data(), length, nullptr, 0, "?", nullptr);
-  std::string bytes(static_cast<std::size_t>(needed), '\0');
-  WideCharToMultiByte(kWindows1252, 0, text.data(), length, bytes.data(), needed, "?", nullptr);
-  return bytes;
+  return BytesFrom(kWindows1252, text);
 }
 
 std::wstring WideFromUtf8(std::string_view text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int length = ClampedLength(text.size());
-  const int needed = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), needed);
-  return wide;
+  return WideFrom(CP_UTF8, text);
 }
 
 std::string Utf8FromWide(std::wstring_view text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int length = ClampedLength(text.size());
-  const int needed =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(needed), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), length, bytes.data(), needed, nullptr, nullptr);
-  return bytes;
+  return BytesFrom(CP_UTF8, text);
 }
 
 std::wstring WideFromUtf16(std::u16string_view text) {
