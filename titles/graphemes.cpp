@@ -25,7 +25,14 @@ enum class GraphemeProperty : std::uint8_t {
   LV,
   LVT,
   ExtendedPictographic,
+  // Only in the table: a Hangul syllable, LV or LVT by its place in the block.
+  HangulSyllable,
 };
+
+// The precomposed Hangul syllables start with an LV syllable, followed by its 27 LVT forms (one
+// for each trailing consonant), then the next LV syllable.
+constexpr char32_t kFirstHangulSyllable = 0xAC00;
+constexpr char32_t kHangulSyllableForms = 28;
 
 // A run of code points that share one property, up to where the next run begins. Packed in 32
 // bits: the first code point above, the property in the low byte.
@@ -67,7 +74,12 @@ GraphemeProperty PropertyOf(char32_t codePoint) {
   const auto after =
       std::upper_bound(std::begin(kRanges), std::end(kRanges), codePoint,
                        [](char32_t value, GraphemeRange range) { return value < range.First(); });
-  return std::prev(after)->Property();
+  const GraphemeProperty property = std::prev(after)->Property();
+  if (property != GraphemeProperty::HangulSyllable) {
+    return property;
+  }
+  return (codePoint - kFirstHangulSyllable) % kHangulSyllableForms == 0 ? GraphemeProperty::LV
+                                                                        : GraphemeProperty::LVT;
 }
 
 struct CodePoint {

@@ -11,9 +11,10 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "ui/win/handles.h"
@@ -79,7 +80,7 @@ class TextPainter {
 
   HFONT labelFont_;
   std::vector<Face> faces_;  // the label's own font first, then the fallbacks in order
-  std::unordered_map<std::wstring, std::size_t> faceOfCluster_;
+  std::map<std::wstring, std::size_t, std::less<>> faceOfCluster_;
 };
 
 }  // namespace zapotine::win
