@@ -25,7 +25,8 @@ constexpr double kLoudEnergy = double{kLoud} * kLoud;
 constexpr int kLaterParts = 3;
 constexpr int kLaterStepMs = 100;
 constexpr int kMaxStallMs = 300;
-// Past this many unknown sounds the recording is not worth reading further.
+// Past this many unknown sounds, an unknown one is not looked for further (the costliest search):
+// the recording is then read on at a cost that stays small.
 constexpr std::size_t kMaxUnknown = 8;
 
 std::int64_t Size(const Samples& samples) {
@@ -71,15 +72,15 @@ class Listener {
       if (ExplainAsCut(at)) {
         continue;
       }
-      if (const std::optional<Found> found = RecogniseAfterPause(at)) {
-        Place(*found, at);
-        continue;
+      if (unknown < kMaxUnknown) {
+        if (const std::optional<Found> found = RecogniseAfterPause(at)) {
+          Place(*found, at);
+          continue;
+        }
       }
       heard_.push_back({Heard::kUnknown, at, 0, 0, false});
       Quiet(at, at + settle_);
-      if (++unknown > kMaxUnknown) {
-        break;
-      }
+      ++unknown;
     }
     std::sort(heard_.begin(), heard_.end(),
               [](const Heard& a, const Heard& b) { return a.start < b.start; });
