@@ -22,11 +22,12 @@ constexpr std::int64_t kEvidenceBlocks = 3;
 constexpr double kLoudEnergy = double{kLoud} * kLoud;
 // A sound whose start does not match is looked for by later parts of it, this many, this far
 // apart, and with a pause of up to kMaxStallMs before them.
-constexpr int kLaterParts = 4;
+constexpr int kLaterParts = 3;
 constexpr int kLaterStepMs = 100;
 constexpr int kMaxStallMs = 300;
-// Past this many unknown sounds the recording is not worth reading further.
-constexpr std::size_t kMaxUnknown = 16;
+// Past this many unknown sounds, an unknown one is not looked for further (the costliest search):
+// the recording is then read on at a cost that stays small.
+constexpr std::size_t kMaxUnknown = 8;
 
 std::int64_t Size(const Samples& samples) {
   return static_cast<std::int64_t>(samples.size());
@@ -43,6 +44,12 @@ class Listener {
         maxStall_(std::int64_t{rate} * kMaxStallMs / 1000),
         residual_(recording.begin(), recording.end()),
         clipped_(recording.size()) {
+    for (const Samples& sound : sounds_) {
+      std::vector<double>& prefix = energyBefore_.emplace_back(sound.size() + 1, 0.0);
+      for (std::size_t k = 0; k < sound.size(); ++k) {
+        prefix[k + 1] = prefix[k] + static_cast<double>(sound[k]) * sound[k];
+      }
+    }
     for (std::size_t i = 0; i < recording.size(); ++i) {
       // A clipped sample says nothing of the sounds summed into it.
       clipped_[i] = recording[i] == INT16_MAX || recording[i] == INT16_MIN;
@@ -56,6 +63,8 @@ class Listener {
     std::size_t unknown = 0;
     std::int64_t at = 0;
     while ((at = NextLoud(at)) < End()) {
+      // A sound starting here, one heard before that stopped or paused, or a sound that paused
+      // early on: from the likeliest to the costliest to look for.
       if (const std::optional<Found> found = Recognise(at)) {
         Place(*found, at);
         continue;
@@ -63,11 +72,15 @@ class Listener {
       if (ExplainAsCut(at)) {
         continue;
       }
+      if (unknown < kMaxUnknown) {
+        if (const std::optional<Found> found = RecogniseAfterPause(at)) {
+          Place(*found, at);
+          continue;
+        }
+      }
       heard_.push_back({Heard::kUnknown, at, 0, 0, false});
       Quiet(at, at + settle_);
-      if (++unknown > kMaxUnknown) {
-        break;
-      }
+      ++unknown;
     }
     std::sort(heard_.begin(), heard_.end(),
               [](const Heard& a, const Heard& b) { return a.start < b.start; });
@@ -76,6 +89,13 @@ class Listener {
 
  private:
   std::int64_t End() const { return static_cast<std::int64_t>(residual_.size()); }
+
+  // The energy of `sound` from sample `from` to sample `to`.
+  double Energy(const Samples& sound, std::int64_t from, std::int64_t to) const {
+    const std::vector<double>& prefix =
+        energyBefore_[static_cast<std::size_t>(&sound - sounds_.data())];
+    return prefix[static_cast<std::size_t>(to)] - prefix[static_cast<std::size_t>(from)];
+  }
 
   std::int32_t& Residual(std::int64_t at) { return residual_[static_cast<std::size_t>(at)]; }
   bool Clipped(std::int64_t at) const { return clipped_[static_cast<std::size_t>(at)]; }
@@ -116,9 +136,13 @@ class Listener {
     }
     const std::int64_t to = std::min({from + match_, Size(sound), End() - at + from});
     for (std::int64_t block = from; block + block_ <= to; block += block_) {
+      // The most a block may miss by; looking further is useless once it is spent, which at a
+      // wrong place comes within a few samples.
+      const double allowed = kMatchError * Energy(sound, block, block + block_) +
+                             kQuietEnergy * static_cast<double>(block_);
       double error = 0;
       double energy = 0;
-      for (std::int64_t k = block; k < block + block_; ++k) {
+      for (std::int64_t k = block; k < block + block_ && error <= allowed; ++k) {
         const std::int64_t position = at + k - from;
         if (Clipped(position)) {
           continue;
@@ -146,13 +170,13 @@ class Listener {
 
   // The sound, and where it starts, that best explains the recording from around `at`: the one
   // that matches longest, and the closest among those (a ringing sound nearly matches itself a
-  // few periods off). When none does, its player may have paused early on: the sound is then
-  // recognised by a later part of it, and the pause found.
-  std::optional<Found> Recognise(std::int64_t at, bool mayHavePaused = true) const {
-    if (std::optional<Found> found = RecogniseFrom(at, settle_, 0)) {
-      return found;
-    }
-    for (int later = 1; mayHavePaused && later <= kLaterParts; ++later) {
+  // few periods off).
+  std::optional<Found> Recognise(std::int64_t at) const { return RecogniseFrom(at, settle_, 0); }
+
+  // A sound whose start does not match may have paused early on: it is recognised by a later
+  // part of it, and the pause found.
+  std::optional<Found> RecogniseAfterPause(std::int64_t at) const {
+    for (int later = 1; later <= kLaterParts; ++later) {
       const std::int64_t from = settle_ + later * laterStep_;
       if (std::optional<Found> found = RecogniseFrom(at, from, maxStall_)) {
         return found;
@@ -170,7 +194,9 @@ class Listener {
       if (from + kEvidenceBlocks * block_ > Size(sounds_[s])) {
         continue;
       }
-      for (std::int64_t origin = at - settle_; origin <= at + settle_ + stall; ++origin) {
+      // A pause puts the sound later: earlier places were tried without one.
+      for (std::int64_t origin = stall > 0 ? at : at - settle_; origin <= at + settle_ + stall;
+           ++origin) {
         const Fit fit = Matched(sounds_[s], from, origin + from);
         if (fit.loud < kEvidenceBlocks || !fit.Beats(bestFit)) {
           continue;
@@ -221,7 +247,7 @@ class Listener {
       }
       Subtract(*heard, at, +1);
       const std::int64_t next = NextLoud(at);
-      if (QuietOver(at, at + settle_ + match_) || (next < at + settle_ && Recognise(next, false))) {
+      if (QuietOver(at, at + settle_ + match_) || (next < at + settle_ && Recognise(next))) {
         heard->played = at - heard->start - heard->stalled;
         heard->whole = false;
         return true;
@@ -268,6 +294,7 @@ class Listener {
   const std::int64_t maxStall_;
   std::vector<std::int32_t> residual_;
   std::vector<bool> clipped_;
+  std::vector<std::vector<double>> energyBefore_;  // for each sound, its energy before each sample
   std::vector<Heard> heard_;
 };
 
