@@ -282,7 +282,7 @@ bool TextPainter::DrawsAsBefore(HDC dc, std::wstring_view text) const {
   std::vector<WORD> glyphs(text.size());
   if (GetGlyphIndicesW(dc, text.data(), length, glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS) ==
       GDI_ERROR) {
-    return true;
+    return true;  // no way to tell: as the label always drew it, then
   }
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] >= L' ' && glyphs[i] == 0xFFFF) {
@@ -323,6 +323,9 @@ void TextPainter::PaintLine(HDC dc, const RECT& bounds, int baseline, int tabWid
   for (Segment& segment : segments) {
     int x = left + segment.left;
     for (Run& run : segment.runs) {
+      if (run.glyphs.empty()) {
+        continue;  // Uniscribe could not shape it: nothing to draw, and no width
+      }
       Face& face = faces_[run.face];
       SelectObject(dc, face.font);
       uniscribe.textOut(dc, face.cache.get(), x, baseline, ETO_CLIPPED, &bounds, &run.analysis,
