@@ -1,5 +1,6 @@
 #include <doctest/doctest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,4 +111,37 @@ TEST_CASE("at or past the end, the boundary is the end") {
   CHECK(NextGraphemeBoundary(u"", 0) == 0);
   CHECK(NextGraphemeBoundary(u"ab", 2) == 2);
   CHECK(NextGraphemeBoundary(u"ab", 7) == 2);
+}
+
+TEST_CASE("default-ignorable characters, as Unicode lists them") {
+  struct Row {
+    char32_t codePoint;
+    bool ignorable;
+  };
+  const Row kRows[] = {
+      {U'a', false},
+      {U'\u00AD', true},
+      {U'\u00E9', false},
+      {U'\u034F', true},
+      {U'\u200C', true},
+      {U'\u200D', true},
+      {U'\u200E', true},
+      {U'\u2064', true},
+      {U'\u2070', false},
+      {U'\uFE0E', true},
+      {U'\uFE0F', true},
+      {U'\uFEFF', true},
+      {U'\uFFFD', false},
+      {U'\U0001F44D', false},
+      {U'\U000E0001', true},
+      {U'\U000E0067', true},
+      {U'\U000E0100', true},
+      {U'\U000E1000', false},
+      {0, false},
+      {0x10FFFF, false},
+  };
+  for (const Row& row : kRows) {
+    CAPTURE(static_cast<std::uint32_t>(row.codePoint));
+    CHECK(IsDefaultIgnorable(row.codePoint) == row.ignorable);
+  }
 }

@@ -61,6 +61,18 @@ static_assert(std::is_sorted(std::begin(kRanges), std::end(kRanges),
                                return a.First() < b.First();
                              }));
 
+struct CodePointRun {
+  char32_t first;
+  char32_t last;
+};
+
+constexpr CodePointRun kDefaultIgnorables[] = {
+#include "default_ignorables.inc"
+};
+
+static_assert(std::is_sorted(std::begin(kDefaultIgnorables), std::end(kDefaultIgnorables),
+                             [](CodePointRun a, CodePointRun b) { return a.last < b.first; }));
+
 bool IsSurrogate(char32_t codePoint) {
   return codePoint >= 0xD800 && codePoint <= 0xDFFF;
 }
@@ -177,6 +189,13 @@ class Cluster {
 };
 
 }  // namespace
+
+bool IsDefaultIgnorable(char32_t codePoint) {
+  const auto after =
+      std::upper_bound(std::begin(kDefaultIgnorables), std::end(kDefaultIgnorables), codePoint,
+                       [](char32_t value, CodePointRun run) { return value < run.first; });
+  return after != std::begin(kDefaultIgnorables) && codePoint <= std::prev(after)->last;
+}
 
 std::size_t NextGraphemeBoundary(std::u16string_view text, std::size_t from) {
   if (from >= text.size()) {

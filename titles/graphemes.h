@@ -12,4 +12,9 @@ namespace zapotine {
 // the end. A surrogate pair is never split, and a lone surrogate is a cluster of its own.
 std::size_t NextGraphemeBoundary(std::u16string_view text, std::size_t from);
 
+// Whether Unicode calls `codePoint` default-ignorable: a character with no glyph of its own
+// unless it is shown on purpose, such as a joiner, a variation selector, a direction mark or a
+// tag.
+bool IsDefaultIgnorable(char32_t codePoint);
+
 }  // namespace zapotine

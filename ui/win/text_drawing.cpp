@@ -80,22 +80,10 @@ int ClampedInt(std::size_t count) {
   return count > INT_MAX / 4 ? INT_MAX / 4 : static_cast<int>(count);
 }
 
-// Characters that take no glyph of their own: controls, and Unicode's default-ignorable code
-// points (joiners, variation selectors, direction marks, tags). A font need not have them.
+// Characters that take no glyph of their own, so that a font need not have them: controls, and
+// Unicode's default-ignorable characters.
 bool IsInvisible(char32_t c) {
-  struct Range {
-    char32_t first;
-    char32_t last;
-  };
-  static constexpr Range kInvisible[] = {
-      {0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},   {0x034F, 0x034F},
-      {0x061C, 0x061C},   {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},
-      {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},
-      {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFF8},
-      {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
-  };
-  return std::any_of(std::begin(kInvisible), std::end(kInvisible),
-                     [c](const Range& range) { return c >= range.first && c <= range.last; });
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || IsDefaultIgnorable(c);
 }
 
 // The characters of `cluster` that a font must draw.
@@ -294,7 +282,7 @@ bool TextPainter::DrawsAsBefore(HDC dc, std::wstring_view text) const {
   std::vector<WORD> glyphs(text.size());
   if (GetGlyphIndicesW(dc, text.data(), length, glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS) ==
       GDI_ERROR) {
-    return true;
+    return true;  // no way to tell: as the label always drew it, then
   }
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] >= L' ' && glyphs[i] == 0xFFFF) {
@@ -335,6 +323,9 @@ void TextPainter::PaintLine(HDC dc, const RECT& bounds, int baseline, int tabWid
   for (Segment& segment : segments) {
     int x = left + segment.left;
     for (Run& run : segment.runs) {
+      if (run.glyphs.empty()) {
+        continue;  // Uniscribe could not shape it: nothing to draw, and no width
+      }
       Face& face = faces_[run.face];
       SelectObject(dc, face.font);
       uniscribe.textOut(dc, face.cache.get(), x, baseline, ETO_CLIPPED, &bounds, &run.analysis,
