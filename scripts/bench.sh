@@ -2,8 +2,10 @@
 # Measures Zapotine and prints Markdown tables (see bench/README.md).
 #   scripts/bench.sh [LARGEST]     loading a data file: builds the optimised native program and
 #                                  measures 10^3 to 10^LARGEST lines (3 to 7; default 7)
-#   scripts/bench.sh startup [N]   start-up under Wine: builds the x86_64 program, launches it
-#                                  and a bare window in turn, N times each (default 21)
+#   scripts/bench.sh startup [N [NAME=PROGRAM.exe ...]]
+#                                  start-up under Wine: builds the x86_64 program, launches it,
+#                                  any other programs named and a bare window in turn, N times
+#                                  each (default 21)
 # Generated files live in a temporary folder that is removed on exit.
 set -euo pipefail
 
@@ -17,6 +19,7 @@ cd "$repo"
 # ZAPOTINE_BENCH_WINEPREFIX), so the tests' prefix keeps its remembered data file.
 startup_bench() {
     local runs=${1:-21}
+    shift || true
     if ((runs < 15)); then
         echo "bench.sh startup: at least 15 launches each make a median worth comparing" >&2
         return 2
@@ -39,6 +42,9 @@ startup_bench() {
     # A few titles, none empty: the first letter shows on the first tick.
     printf '%s\r\n' "Le Mépris" "La Jetée" "Playtime" "Les Vacances de M. Hulot" "Pierrot le fou" |
         iconv -f UTF-8 -t CP1252 >"$work/films.txt"
+    # More programs to compare, NAME=PROGRAM.exe (a build of another version, say).
+    local others=() other
+    for other; do others+=("${other%%=*}=$(windows_path "$(realpath "${other#*=}")")"); done
     local load_before
     load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -51,7 +57,8 @@ startup_bench() {
     ZAPOTINE_WINEPREFIX=${ZAPOTINE_BENCH_WINEPREFIX:-$repo/build/bench-wineprefix} \
         env -u DISPLAY scripts/with-wine.sh bash -c "$inside" bash \
         "$(windows_path "$work/films.txt")" "$(windows_path "$timer")" --runs="$runs" \
-        zapotine="$(windows_path "$program")" floor="$(windows_path "$floor")" </dev/null \
+        zapotine="$(windows_path "$program")" "${others[@]}" floor="$(windows_path "$floor")" \
+        </dev/null \
         >"$work/launches.txt" 2>"$work/errors.txt" || {
         # Only the timer's own messages: the programs' Wine messages (no sound card) are noise.
         grep -a 'startup timer' "$work/errors.txt" >&2 || cat "$work/errors.txt" >&2
@@ -65,10 +72,30 @@ startup_bench() {
         "$(uname -sr), $(/usr/lib/wine/wine64 --version)"
     echo "- load average before the run: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
     echo
-    echo "| program | median ms | min ms | max ms | launches |"
-    echo "|---|---:|---:|---:|---:|"
-    awk '$1 == "summary" { printf "| %s | %s | %s | %s | %s |\n", $2, $4, $6, $8, $10 }' \
-        "$work/launches.lf"
+    # Each program's median against the floor's, and the median of the ratios of launches made
+    # in the same round, which a slow spell of the machine touches less.
+    echo "| program | median ms | min ms | max ms | launches | ÷ floor (medians) | ÷ floor (median of rounds) |"
+    echo "|---|---:|---:|---:|---:|---:|---:|"
+    awk '
+        $1 == "launch" && $3 >= 0 { ms[$2, $3] = $4 }
+        $1 == "summary" { name[++n] = $2; median[$2] = $4; least[$2] = $6; most[$2] = $8; count[$2] = $10 }
+        # The median of values[1..k], sorted in place (insertion sort: mawk has no asort).
+        function middle(values, k,    i, j, v) {
+            for (i = 2; i <= k; i++) {
+                v = values[i]
+                for (j = i - 1; j >= 1 && values[j] > v; j--) values[j + 1] = values[j]
+                values[j + 1] = v
+            }
+            return k % 2 ? values[(k + 1) / 2] : (values[k / 2] + values[k / 2 + 1]) / 2
+        }
+        END {
+            for (i = 1; i <= n; i++) {
+                p = name[i]; k = 0; split("", ratios)
+                for (r = 0; r < count[p]; r++) ratios[++k] = ms[p, r] / ms["floor", r]
+                printf "| %s | %s | %s | %s | %s | %.2f | %.2f |\n", p, median[p], least[p], most[p],
+                    count[p], median[p] / median["floor"], middle(ratios, k)
+            }
+        }' "$work/launches.lf"
     echo
     local zapotine_ms floor_ms ratio late
     zapotine_ms=$(awk '$1 == "summary" && $2 == "zapotine" { print $4 }' "$work/launches.lf")
@@ -89,7 +116,8 @@ startup_bench() {
 }
 
 if [[ ${1:-} == startup ]]; then
-    startup_bench "${2:-}"
+    shift
+    startup_bench "$@"
     exit
 fi
 
