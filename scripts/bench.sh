@@ -74,10 +74,11 @@ startup_bench() {
     echo
     # Each program's median against the floor's, and the median of the ratios of launches made
     # in the same round, which a slow spell of the machine touches less.
-    echo "| program | median ms | min ms | max ms | launches | ÷ floor (medians) | ÷ floor (median of rounds) |"
-    echo "|---|---:|---:|---:|---:|---:|---:|"
+    # "Seen within": how long before the timer saw the text it had last looked and seen none.
+    echo "| program | median ms | min ms | max ms | launches | ÷ floor (medians) | ÷ floor (median of rounds) | seen within, median / max ms |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|"
     awk '
-        $1 == "launch" && $3 >= 0 { ms[$2, $3] = $4 }
+        $1 == "launch" && $3 >= 0 { ms[$2, $3] = $4; within[$2, $3] = $6 }
         $1 == "summary" { name[++n] = $2; median[$2] = $4; least[$2] = $6; most[$2] = $8; count[$2] = $10 }
         # The median of values[1..k], sorted in place (insertion sort: mawk has no asort).
         function middle(values, k,    i, j, v) {
@@ -90,10 +91,14 @@ startup_bench() {
         }
         END {
             for (i = 1; i <= n; i++) {
-                p = name[i]; k = 0; split("", ratios)
-                for (r = 0; r < count[p]; r++) ratios[++k] = ms[p, r] / ms["floor", r]
-                printf "| %s | %s | %s | %s | %s | %.2f | %.2f |\n", p, median[p], least[p], most[p],
-                    count[p], median[p] / median["floor"], middle(ratios, k)
+                p = name[i]; k = 0; split("", ratios); split("", gaps)
+                for (r = 0; r < count[p]; r++) {
+                    ratios[++k] = ms[p, r] / ms["floor", r]
+                    gaps[k] = within[p, r]
+                }
+                printf "| %s | %s | %s | %s | %s | %.2f | %.2f | %.1f / %.1f |\n", p, median[p],
+                    least[p], most[p], count[p], median[p] / median["floor"], middle(ratios, k),
+                    middle(gaps, k), gaps[k]
             }
         }' "$work/launches.lf"
     echo
@@ -111,7 +116,7 @@ startup_bench() {
     echo
     echo "zapotine.exe (x86_64): $(stat -c %s "$program") bytes; launches found late (up to 20 ms): $late."
     echo
-    echo "First letters seen: $(awk '$1 == "launch" && $2 == "zapotine" && $3 >= 0 { printf "%s ", $6 }' \
+    echo "First letters seen: $(awk '$1 == "launch" && $2 == "zapotine" && $3 >= 0 { printf "%s ", substr($0, index($0, "\"")) }' \
         "$work/launches.lf")"
 }
 

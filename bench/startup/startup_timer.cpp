@@ -8,7 +8,8 @@
 // The programs take turns (A B A B ...), so a slow spell of the machine weighs on each alike;
 // the warm-up rounds are left out of the figures. Each program runs in its own folder and is
 // closed (WM_CLOSE, then ended) once its text has shown. Output, one line each:
-//   launch NAME ROUND MS HOW "TEXT"   HOW: "event", "watch" or "look" (see Found below)
+//   launch NAME ROUND MS HOW WITHIN "TEXT"   HOW: "event", "watch" or "look" (see Found below);
+//                                            the text came in the last WITHIN ms
 //   summary NAME median MS min MS max MS runs N
 // Exit code 0, or 1 when a launch failed (no text within the time-out, the program exited).
 #include <windows.h>
@@ -66,6 +67,8 @@ const char* NameOf(Found how) {
 
 struct Launch {
   double ms = 0;
+  // Since the look before, which saw no text yet: the text came within that time.
+  double uncertaintyMs = 0;
   Found how = Found::Looking;
   std::wstring text;
 };
@@ -235,6 +238,7 @@ Launch TimeLaunch(const Program& program, const Options& options) {
   ResumeThread(thread.get());
 
   Sighting seen;
+  double lookedBeforeMs = 0;
   const HANDLE waitFor[] = {process.get()};
   for (;;) {
     const bool watching = options.poll || !seen.labels.empty();
@@ -258,8 +262,9 @@ Launch TimeLaunch(const Program& program, const Options& options) {
     if (!text.empty()) {
       CloseProgram(process.get(), info.dwProcessId, seen.window);
       const Found how = changed ? Found::AfterEvent : watching ? Found::Watching : Found::Looking;
-      return {ms, how, text};
+      return {ms, ms - lookedBeforeMs, how, text};
     }
+    lookedBeforeMs = ms;
     if (ms > options.timeoutMs) {
       TerminateProcess(process.get(), 97);
       Fail(program.name + L" showed no text within " + std::to_wstring(options.timeoutMs) + L" ms");
@@ -355,8 +360,8 @@ void Run(const Options& options) {
     for (std::size_t i = 0; i < options.programs.size(); ++i) {
       const Program& program = options.programs[i];
       const Launch launch = TimeLaunch(program, options);
-      std::printf("launch %s %d %.1f %s \"%s\"\n", Utf8(program.name).c_str(), round, launch.ms,
-                  NameOf(launch.how), Utf8(launch.text).c_str());
+      std::printf("launch %s %d %.1f %s %.1f \"%s\"\n", Utf8(program.name).c_str(), round,
+                  launch.ms, NameOf(launch.how), launch.uncertaintyMs, Utf8(launch.text).c_str());
       std::fflush(stdout);
       if (round >= 0) {
         times[i].push_back(launch.ms);
