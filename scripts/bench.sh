@@ -78,7 +78,7 @@ startup_bench() {
     echo "| program | median ms | min ms | max ms | launches | ÷ floor (medians) | ÷ floor (median of rounds) | seen within, median / max ms |"
     echo "|---|---:|---:|---:|---:|---:|---:|---:|"
     awk '
-        $1 == "launch" && $3 >= 0 { ms[$2, $3] = $4; within[$2, $3] = $6 }
+        $1 == "launch" && $3 >= 0 { ms[$2, $3] = $4; within[$2, $3] = $5 }
         $1 == "summary" { name[++n] = $2; median[$2] = $4; least[$2] = $6; most[$2] = $8; count[$2] = $10 }
         # The median of values[1..k], sorted in place (insertion sort: mawk has no asort).
         function middle(values, k,    i, j, v) {
@@ -102,19 +102,17 @@ startup_bench() {
             }
         }' "$work/launches.lf"
     echo
-    local zapotine_ms floor_ms ratio late
+    local zapotine_ms floor_ms ratio
     zapotine_ms=$(awk '$1 == "summary" && $2 == "zapotine" { print $4 }' "$work/launches.lf")
     floor_ms=$(awk '$1 == "summary" && $2 == "floor" { print $4 }' "$work/launches.lf")
     ratio=$(awk -v a="$zapotine_ms" -v b="$floor_ms" 'BEGIN { printf "%.2f", a / b }')
-    # A text found in a look made before any label was known may be up to 20 ms late.
-    late=$(awk '$1 == "launch" && $3 >= 0 && $5 == "look"' "$work/launches.lf" | wc -l)
     local verdict=MISSED
     awk -v r="$ratio" 'BEGIN { exit !(r <= 1.15) }' && verdict=met
     echo "| target | measured | verdict |"
     echo "|---|---|---|"
     echo "| first letter ≤ 1.15 × the bare window's text | $zapotine_ms / $floor_ms ms = ${ratio} × | $verdict |"
     echo
-    echo "zapotine.exe (x86_64): $(stat -c %s "$program") bytes; launches found late (up to 20 ms): $late."
+    echo "zapotine.exe (x86_64): $(stat -c %s "$program") bytes."
     echo
     echo "First letters seen: $(awk '$1 == "launch" && $2 == "zapotine" && $3 >= 0 { printf "%s ", substr($0, index($0, "\"")) }' \
         "$work/launches.lf")"

@@ -1,15 +1,17 @@
 // Start-up timer: launches window programs in turn and measures, for each launch, the time from
 // process creation to the first text a user can see in a label: a "Static" control holding a
-// non-empty text inside a visible top-level window of that process (message boxes aside).
+// non-empty text inside a visible top-level window of the program's first thread (message
+// boxes aside).
 //
-//   zapotine_startup_timer [--runs=N] [--warmup=N] [--pause-ms=N] [--timeout-ms=N] [--poll]
+//   zapotine_startup_timer [--runs=N] [--warmup=N] [--pause-ms=N] [--timeout-ms=N]
+//                          [--look-every-ms=N (1)]
 //                          NAME=PROGRAM.exe [NAME=PROGRAM.exe ...]
 //
 // The programs take turns (A B A B ...), so a slow spell of the machine weighs on each alike;
 // the warm-up rounds are left out of the figures. Each program runs in its own folder and is
 // closed (WM_CLOSE, then ended) once its text has shown. Output, one line each:
-//   launch NAME ROUND MS HOW WITHIN "TEXT"   HOW: "event", "watch" or "look" (see Found below);
-//                                            the text came in the last WITHIN ms
+//   launch NAME ROUND MS WITHIN "TEXT"   the text came in the last WITHIN ms (since the look
+//                                        before, which saw none)
 //   summary NAME median MS min MS max MS runs N
 // Exit code 0, or 1 when a launch failed (no text within the time-out, the program exited).
 #include <windows.h>
@@ -17,10 +19,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/win/handles.h"
@@ -42,34 +46,14 @@ struct Options {
   int warmup = 3;
   DWORD pauseMs = 300;
   DWORD timeoutMs = 10000;
-  // Look at every window of the program every millisecond, instead of waiting for the system to
-  // tell that a window was shown and then watching its labels only.
-  bool poll = false;
+  DWORD lookEveryMs = 1;
   std::vector<Program> programs;
 };
-
-// How a text was found, which tells how late the figure can be: right after an event that
-// woke the timer, or while watching the labels every millisecond (both within about 1 ms); or
-// in a look made while no label was known yet, up to 20 ms late.
-enum class Found { AfterEvent, Watching, Looking };
-
-const char* NameOf(Found how) {
-  switch (how) {
-    case Found::AfterEvent:
-      return "event";
-    case Found::Watching:
-      return "watch";
-    case Found::Looking:
-      return "look";
-  }
-  return "?";
-}
 
 struct Launch {
   double ms = 0;
   // Since the look before, which saw no text yet: the text came within that time.
   double uncertaintyMs = 0;
-  Found how = Found::Looking;
   std::wstring text;
 };
 
@@ -117,98 +101,88 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
-// A look at the program's windows: its shown top-level window and the labels inside.
-struct Sighting {
-  DWORD pid = 0;
-  HWND window = nullptr;
-  std::vector<HWND> labels;
-};
+// The program's windows as the timer learns them. A window's class never changes and a label
+// stays in its window, so each is asked once: every look then costs the system a few requests
+// only, and the timer can look every millisecond without slowing the program it measures.
+class ProgramWindows {
+ public:
+  explicit ProgramWindows(DWORD threadId) : threadId_(threadId) {}
 
-BOOL CALLBACK CollectLabel(HWND child, LPARAM context) {
-  // IsWindowVisible also asks about every parent up to the top-level window.
-  if (IsWindowVisible(child) &&
-      CompareStringOrdinal(ClassOf(child).c_str(), -1, L"Static", -1, TRUE) == CSTR_EQUAL) {
-    reinterpret_cast<Sighting*>(context)->labels.push_back(child);
+  // The first text in a label of a visible window, and that window; no text when none shows.
+  std::pair<HWND, std::wstring> ShownText() {
+    std::vector<HWND> windows;
+    // The program's first thread, where a program like these makes its windows: asking for one
+    // thread's windows costs far less than going through every window of the desktop.
+    EnumThreadWindows(threadId_, &CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    for (const HWND window : windows) {
+      if (!IsWindowVisible(window) || !IsCandidate(window)) {
+        continue;
+      }
+      for (const HWND label : LabelsOf(window)) {
+        std::wstring text = KeptText(label);
+        if (!text.empty() && IsWindowVisible(label)) {
+          return {window, std::move(text)};
+        }
+      }
+    }
+    return {};
   }
-  return TRUE;
-}
 
-BOOL CALLBACK CollectShownWindow(HWND window, LPARAM context) {
-  auto& sighting = *reinterpret_cast<Sighting*>(context);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
-  // A message box's text is no label: a program that starts on an error has not started.
-  if (pid != sighting.pid || !IsWindowVisible(window) || ClassOf(window) == L"#32770") {
+ private:
+  static BOOL CALLBACK CollectWindow(HWND window, LPARAM windows) {
+    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
     return TRUE;
   }
-  if (sighting.window == nullptr) {
-    sighting.window = window;
-  }
-  EnumChildWindows(window, &CollectLabel, context);
-  return TRUE;
-}
 
-Sighting LookAt(DWORD pid) {
-  Sighting sighting;
-  sighting.pid = pid;
-  EnumWindows(&CollectShownWindow, reinterpret_cast<LPARAM>(&sighting));
-  return sighting;
-}
-
-// The first text among `labels`, read from what each window keeps, without sending it a
-// message: a busy program cannot delay the reading, and the reading does not disturb it.
-std::wstring FirstText(const std::vector<HWND>& labels) {
-  for (const HWND label : labels) {
-    wchar_t text[256] = {};
-    const int length = InternalGetWindowText(label, text, static_cast<int>(std::size(text)));
-    if (length > 0) {
-      return std::wstring(text, static_cast<std::size_t>(length));
+  static BOOL CALLBACK CollectLabel(HWND child, LPARAM labels) {
+    if (CompareStringOrdinal(ClassOf(child).c_str(), -1, L"Static", -1, TRUE) == CSTR_EQUAL) {
+      reinterpret_cast<std::vector<HWND>*>(labels)->push_back(child);
     }
+    return TRUE;
   }
-  return {};
-}
 
-// An out-of-context WinEvent callback carries no context of its own; it runs on this thread,
-// inside the message pump below, and only raises this flag.
-bool windowChanged = false;
-
-void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
-  windowChanged = true;
-}
-
-void UnhookEvents(HWINEVENTHOOK hook) {
-  UnhookWinEvent(hook);
-}
-using EventHook = win::Owned<HWINEVENTHOOK, UnhookEvents>;
-
-// Dispatches what is queued (the WinEvent callbacks come this way); true when one arrived.
-bool PumpMessages() {
-  windowChanged = false;
-  MSG message{};
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    DispatchMessageW(&message);
+  // A message box's text is no label: a program that starts on an error has not started.
+  bool IsCandidate(HWND window) {
+    const auto known = candidates_.find(window);
+    if (known != candidates_.end()) {
+      return known->second;
+    }
+    return candidates_[window] = ClassOf(window) != L"#32770";
   }
-  return windowChanged;
-}
+
+  // Its labels, asked for once it is visible, by when a program has made its controls.
+  const std::vector<HWND>& LabelsOf(HWND window) {
+    std::vector<HWND>& labels = labels_[window];
+    if (labels.empty()) {
+      EnumChildWindows(window, &CollectLabel, reinterpret_cast<LPARAM>(&labels));
+    }
+    return labels;
+  }
+
+  // The text the window keeps, read without sending it a message: a busy program cannot delay
+  // the reading, and the reading does not disturb it.
+  static std::wstring KeptText(HWND window) {
+    wchar_t text[256] = {};
+    const int length = InternalGetWindowText(window, text, static_cast<int>(std::size(text)));
+    return std::wstring(text, static_cast<std::size_t>(std::max(length, 0)));
+  }
+
+  DWORD threadId_;
+  std::map<HWND, bool> candidates_;
+  std::map<HWND, std::vector<HWND>> labels_;
+};
 
 // --- Launching ----------------------------------------------------------------------------
 
 void CloseProgram(HANDLE process, DWORD pid, HWND window) {
-  if (window != nullptr) {
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(process, 5000) == WAIT_OBJECT_0) {
-      return;
-    }
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process, 5000) == WAIT_OBJECT_0) {
+    return;
   }
   std::fprintf(stderr, "startup timer: process %lu did not close, ending it\n", pid);
   TerminateProcess(process, 99);
   WaitForSingleObject(process, 5000);
 }
-
-// How often the timer looks while it knows no label (a window shown raises an event that wakes
-// it at once), and once it watches the labels of the shown window for their first text.
-constexpr DWORD kLookForWindowMs = 20;
-constexpr DWORD kWatchLabelsMs = 1;
 
 Launch TimeLaunch(const Program& program, const Options& options) {
   std::wstring commandLine = L"\"" + program.path + L"\"";
@@ -217,52 +191,30 @@ Launch TimeLaunch(const Program& program, const Options& options) {
   PROCESS_INFORMATION info{};
 
   const Stopwatch clock;
-  // Suspended, so the hook is in place before the program's first window exists.
-  if (!CreateProcessW(program.path.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                      CREATE_SUSPENDED, nullptr, program.folder.c_str(), &startup, &info)) {
+  if (!CreateProcessW(program.path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      program.folder.c_str(), &startup, &info)) {
     Fail(L"cannot start " + program.path + L", error " + std::to_wstring(GetLastError()));
   }
   const FileHandle process(info.hProcess);
   const FileHandle thread(info.hThread);
-  // EVENT_OBJECT_SHOW to EVENT_OBJECT_NAMECHANGE: a window shown, a text set (where the
-  // system reports it: Wine does not for a Static control), and the few events between them,
-  // of that process only.
-  const EventHook hook(options.poll ? nullptr
-                                    : SetWinEventHook(EVENT_OBJECT_SHOW, EVENT_OBJECT_NAMECHANGE,
-                                                      nullptr, &OnWinEvent, info.dwProcessId, 0,
-                                                      WINEVENT_OUTOFCONTEXT));
-  if (!options.poll && !hook) {
-    TerminateProcess(process.get(), 98);
-    Fail(L"SetWinEventHook failed, error " + std::to_wstring(GetLastError()));
-  }
-  ResumeThread(thread.get());
 
-  Sighting seen;
+  // No WinEvent tells of this moment under Wine 8.0: a hook for EVENT_OBJECT_SHOW to
+  // EVENT_OBJECT_NAMECHANGE out of context got focus changes only, no window shown and no
+  // Static control's new text. So the timer looks, every millisecond.
+  ProgramWindows windows(info.dwThreadId);
   double lookedBeforeMs = 0;
-  const HANDLE waitFor[] = {process.get()};
   for (;;) {
-    const bool watching = options.poll || !seen.labels.empty();
-    const DWORD woke =
-        MsgWaitForMultipleObjects(1, waitFor, FALSE, watching ? kWatchLabelsMs : kLookForWindowMs,
-                                  QS_ALLINPUT | QS_ALLPOSTMESSAGE);
-    if (woke == WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process.get(), options.lookEveryMs) == WAIT_OBJECT_0) {
       DWORD code = 0;
       GetExitCodeProcess(process.get(), &code);
       Fail(program.name + L" exited with code " + std::to_wstring(code) +
            L" before showing a text");
     }
-    const bool changed = PumpMessages();
-    // The whole look costs the system more: only when something changed, or nothing is known.
-    const bool lookAgain = options.poll || changed || seen.labels.empty();
-    if (lookAgain) {
-      seen = LookAt(info.dwProcessId);
-    }
-    const std::wstring text = FirstText(seen.labels);
+    const auto [window, text] = windows.ShownText();
     const double ms = clock.ElapsedMs();
     if (!text.empty()) {
-      CloseProgram(process.get(), info.dwProcessId, seen.window);
-      const Found how = changed ? Found::AfterEvent : watching ? Found::Watching : Found::Looking;
-      return {ms, ms - lookedBeforeMs, how, text};
+      CloseProgram(process.get(), info.dwProcessId, window);
+      return {ms, ms - lookedBeforeMs, text};
     }
     lookedBeforeMs = ms;
     if (ms > options.timeoutMs) {
@@ -336,10 +288,10 @@ Options ParseOptions(int argc, wchar_t** argv) {
       options.warmup = static_cast<int>(Number(*warmup));
     } else if (const auto pause = ValueOf(argument, L"--pause-ms")) {
       options.pauseMs = static_cast<DWORD>(Number(*pause));
+    } else if (const auto every = ValueOf(argument, L"--look-every-ms")) {
+      options.lookEveryMs = static_cast<DWORD>(Number(*every));
     } else if (const auto timeout = ValueOf(argument, L"--timeout-ms")) {
       options.timeoutMs = static_cast<DWORD>(Number(*timeout));
-    } else if (argument == L"--poll") {
-      options.poll = true;
     } else if (argument.starts_with(L"--")) {
       Fail(L"unknown option " + std::wstring(argument));
     } else {
@@ -349,7 +301,7 @@ Options ParseOptions(int argc, wchar_t** argv) {
   if (options.programs.empty() || options.runs < 1) {
     Fail(
         L"usage: zapotine_startup_timer [--runs=N] [--warmup=N] [--pause-ms=N] "
-        L"[--timeout-ms=N] [--poll] NAME=PROGRAM.exe [NAME=PROGRAM.exe ...]");
+        L"[--timeout-ms=N] [--look-every-ms=N] NAME=PROGRAM.exe [NAME=PROGRAM.exe ...]");
   }
   return options;
 }
@@ -360,8 +312,8 @@ void Run(const Options& options) {
     for (std::size_t i = 0; i < options.programs.size(); ++i) {
       const Program& program = options.programs[i];
       const Launch launch = TimeLaunch(program, options);
-      std::printf("launch %s %d %.1f %s %.1f \"%s\"\n", Utf8(program.name).c_str(), round,
-                  launch.ms, NameOf(launch.how), launch.uncertaintyMs, Utf8(launch.text).c_str());
+      std::printf("launch %s %d %.1f %.1f \"%s\"\n", Utf8(program.name).c_str(), round, launch.ms,
+                  launch.uncertaintyMs, Utf8(launch.text).c_str());
       std::fflush(stdout);
       if (round >= 0) {
         times[i].push_back(launch.ms);
