@@ -77,7 +77,7 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   static LRESULT CALLBACK AnotherButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
                                             UINT_PTR id, DWORD_PTR self);
 
-  // First of all, so that its thread gets the sound output ready while the rest is built.
+  // Plays what the reveal asks for: built before it, ended after it.
   Sounds sounds_;
 
   // The program's state.

@@ -1,7 +1,6 @@
 // The program's two sounds, played on a thread of their own. A request returns at once: whatever
 // the sound system takes (starting up, a slow or vanished sound server) never holds up a tick of
-// the reveal. The thread also gets the sound output ready while the window is being built, so
-// that the first letter's sound starts with it.
+// the reveal.
 #pragma once
 
 #include <functional>
@@ -14,9 +13,13 @@ namespace zapotine {
 
 class Sounds {
  public:
-  // The openers run on the sounds' thread, then `prepareOutput`.
+  // The openers run on the sounds' thread, then `prepareOutput`, once it is started.
   Sounds(SoundPlayer::Opener typing, SoundPlayer::Opener closing, SoundPlayer::Clock clock,
          std::function<void()> prepareOutput);
+
+  // Starts the sounds' thread, which opens the sounds and gets the sound output ready, then
+  // plays what was asked for until then.
+  void GetReady() { worker_.StartThread(); }
 
   void PlayTyping() { worker_.Request(kTyping); }
   void PlayClosing() { worker_.Request(kClosing); }

@@ -35,6 +35,10 @@ constexpr Micros kMs = 1000;
 // and only the looser bound is judged.
 constexpr Micros kOnsetTolerance = 50 * kMs;
 constexpr Micros kBusyOnsetTolerance = 250 * kMs;
+// The program's first title: the sound output gets ready only once the window is painted, so
+// that its start (50 to 100 ms of work under Wine) does not hold up the first letter. Its typing
+// sound may come that much later; every later one is judged as closely as the rest.
+constexpr Micros kStartupOnsetTolerance = 150 * kMs;
 constexpr double kBusyLoad = 1.5;
 // How soon the typing sound, ended while typing goes on, must start again.
 constexpr Micros kRestartTolerance = 250 * kMs;
@@ -327,6 +331,12 @@ bool Near(Micros a, Micros b) {
   return std::abs(a - b) <= gOnsetTolerance;
 }
 
+// A sound of the first title, at `a`, with what the window showed at `b`: never early, late by
+// the sound output's start at most.
+bool NearAtStartup(Micros a, Micros b) {
+  return b - a <= gOnsetTolerance && a - b <= std::max(gOnsetTolerance, kStartupOnsetTolerance);
+}
+
 // The machine's load average over the last minute, for each processor (Wine shows the Unix
 // root as Z:).
 double LoadPerProcessor() {
@@ -410,22 +420,40 @@ Outcome Watch(const std::string& title, bool withSounds = true) {
 TEST_SUITE("the sounds, as recorded") {
   TEST_CASE("a short title: one typing sound from the first letter, the closing one with navy") {
     const std::string title = Title(40);
-    const Outcome o = Calmly("short title", [&] { return Watch(title); });
+    // The title typed at start-up, then once more with "Un autre..." after its sounds ended.
+    const Outcome o = Calmly("short title", [&] {
+      bool clicked = false;
+      return Watch(title, 2, [&](Run& run, const Shown& shown) {
+        if (shown.navy.size() == 1 && !clicked) {
+          AfterSounds(shown);
+          PostClick(run.app->Button());
+          clicked = true;
+        }
+      });
+    });
     INFO(o.description);
 
     const std::vector<Micros> firsts = o.shown.FirstLetters();
-    REQUIRE(firsts.size() == 1);
-    REQUIRE(o.heard.size() == 2);
-    CHECK(o.heard[0].sound == kTyping);
-    CHECK(o.heard[0].whole);
-    CHECK(Near(o.heard[0].start, firsts[0]));
-    CHECK(o.heard[1].sound == kClosing);
-    CHECK(o.heard[1].whole);
-    CHECK(Near(o.heard[1].start, o.shown.navy.at(0)));
+    REQUIRE(firsts.size() == 2);
+    REQUIRE(o.shown.navy.size() == 2);
+    REQUIRE(o.heard.size() == 4);
+    for (std::size_t reveal = 0; reveal < 2; ++reveal) {
+      CAPTURE(reveal);
+      const HeardAt& typing = o.heard[2 * reveal];
+      const HeardAt& closing = o.heard[2 * reveal + 1];
+      CHECK(typing.sound == kTyping);
+      CHECK(typing.whole);
+      CHECK(closing.sound == kClosing);
+      CHECK(closing.whole);
+      CHECK(Near(closing.start, o.shown.navy[reveal]));
+    }
+    CHECK(NearAtStartup(o.heard[0].start, firsts[0]));
+    CHECK(Near(o.heard[2].start, firsts[1]));
     MESSAGE("start-up: first letter ", InMs(firsts[0] - o.run->launched),
             " ms after launch; typing sound ", InMs(o.heard[0].start - firsts[0]),
             " ms after the first letter; closing sound ", InMs(o.heard[1].start - o.shown.navy[0]),
-            " ms after navy");
+            " ms after navy; next title: typing sound ", InMs(o.heard[2].start - firsts[1]),
+            " ms after its first letter");
   }
 
   TEST_CASE("a long title: the typing sound starts again after its end while typing goes on") {
@@ -439,7 +467,7 @@ TEST_SUITE("the sounds, as recorded") {
     // Typing 400 letters takes over twice as long as the typing sound.
     REQUIRE(o.shown.LastLetter() - o.shown.FirstLetters().at(0) > 2 * Length(kTyping));
     REQUIRE(typing.size() >= 2);
-    CHECK(Near(typing[0].start, o.shown.FirstLetters()[0]));
+    CHECK(NearAtStartup(typing[0].start, o.shown.FirstLetters()[0]));
     CheckOneAtATime(typing);
     for (std::size_t k = 1; k < typing.size(); ++k) {
       CHECK(typing[k].start - typing[k - 1].end <= kRestartTolerance);
@@ -469,7 +497,7 @@ TEST_SUITE("the sounds, as recorded") {
     REQUIRE(firsts.size() == 2);
     const std::vector<HeardAt> typing = Only(o.heard, kTyping);
     REQUIRE_FALSE(typing.empty());
-    CHECK(Near(typing[0].start, firsts[0]));
+    CHECK(NearAtStartup(typing[0].start, firsts[0]));
     // The second title began while the first typing sound still played: it went on.
     REQUIRE(typing[0].end > firsts[1] + gOnsetTolerance);
     CheckOneAtATime(typing);

@@ -211,15 +211,19 @@ TEST_CASE("when the player goes, a device still playing is let go, a quiet one c
   CHECK(quiet.log.Requests(1) == Requests{"play", "close"});
 }
 
-TEST_CASE("the sounds are opened, played and closed on a thread of their own") {
+TEST_CASE("the sounds are opened, played and closed on a thread of their own, once ready") {
   Bench typing;
   Bench closing;
   bool prepared = false;
   {
     Sounds sounds(typing.Opener(), closing.Opener(), typing.Clock(), [&] { prepared = true; });
+    // The first letter comes before the sounds are asked to get ready: its sound waits for them.
     sounds.NewTitle();
     sounds.PlayTyping();
     sounds.PlayClosing();
+    CHECK(typing.log.opened == 0);
+    CHECK(closing.log.opened == 0);
+    sounds.GetReady();
   }
   CHECK(prepared);
   CHECK(typing.log.Requests(1).front() == "play");
@@ -239,6 +243,7 @@ TEST_CASE("requests return at once while the sound system hangs") {
   typing.log.gate = gate.get();
   {
     Sounds sounds(typing.Opener(), closing.Opener(), typing.Clock(), [] {});
+    sounds.GetReady();
     // The typing sound's start hangs; the ticks that follow must not.
     sounds.PlayTyping();
     struct Ticks {

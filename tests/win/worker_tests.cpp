@@ -54,6 +54,7 @@ TEST_CASE("a worker starts, serves and finishes on a thread of its own") {
   const auto service = std::make_shared<Recorder>();
   {
     win::Worker worker(service);
+    worker.StartThread();
     worker.Request(5);
   }
   CHECK(service->calls == Calls{"start", "serve 5", "finish"});
@@ -62,11 +63,34 @@ TEST_CASE("a worker starts, serves and finishes on a thread of its own") {
   CHECK(service->threads[2] == service->threads[0]);
 }
 
+TEST_CASE("requests made before the thread starts are served in its first round, together") {
+  const auto service = std::make_shared<Recorder>();
+  {
+    win::Worker worker(service);
+    worker.Request(1);
+    worker.Request(2);
+    CHECK(service->calls.empty());
+    worker.StartThread();
+    worker.StartThread();
+  }
+  CHECK(service->calls == Calls{"start", "serve 3", "finish"});
+}
+
+TEST_CASE("a worker never started ends without a word to its service") {
+  const auto service = std::make_shared<Recorder>();
+  {
+    win::Worker worker(service);
+    worker.Request(1);
+  }
+  CHECK(service->calls.empty());
+}
+
 TEST_CASE("requests made while the worker is busy are served together, each once") {
   const auto service = std::make_shared<Recorder>();
   service->holdFirstRound = true;
   {
     win::Worker worker(service);
+    worker.StartThread();
     worker.Request(1);
     REQUIRE(WaitForSingleObject(service->inFirstRound.get(), 5000) == WAIT_OBJECT_0);
     worker.Request(2);
@@ -84,6 +108,7 @@ TEST_CASE("the end does not wait for a service that hangs") {
     std::shared_ptr<Recorder> service;
     static DWORD WINAPI Run(void* self) {
       win::Worker worker(static_cast<Owner*>(self)->service);
+      worker.StartThread();
       worker.Request(1);
       WaitForSingleObject(static_cast<Owner*>(self)->service->inFirstRound.get(), 5000);
       return 0;

@@ -47,6 +47,12 @@ DWORD WINAPI Worker::Run(void* parameter) {
 
 Worker::Worker(std::shared_ptr<Service> service) : shared_(std::make_shared<Shared>()) {
   shared_->service = std::move(service);
+}
+
+void Worker::StartThread() {
+  if (thread_) {
+    return;
+  }
   auto forThread = std::make_unique<std::shared_ptr<Shared>>(shared_);
   const HANDLE thread = CreateThread(nullptr, 0, &Worker::Run, forThread.get(), 0, nullptr);
   if (thread == nullptr) {

@@ -24,16 +24,18 @@ class Worker {
   // How long the end waits for the thread to finish its round and Finish().
   static constexpr std::chrono::milliseconds kStopWait{2000};
 
-  // Starts the thread, which calls Start() at once, then Serve() for each round of requests.
+  // The thread starts with StartThread(); requests made before are served in its first round.
   explicit Worker(std::shared_ptr<Service> service);
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
   // Asks the thread to serve the requests left, call Finish() and end, and waits for that up to
-  // kStopWait. A thread stuck
-  // in its service is left behind (the service with it): the program must not hang on its way
-  // out.
+  // kStopWait. A thread stuck in its service is left behind (the service with it): the program
+  // must not hang on its way out. A worker never started ends without a word to its service.
   ~Worker();
 
+  // Starts the thread, which calls Start() at once, then Serve() for each round of requests.
+  // A thread already started is left as it is.
+  void StartThread();
   void Request(unsigned requests);
 
  private:
