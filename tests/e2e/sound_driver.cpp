@@ -36,9 +36,11 @@ constexpr Micros kMs = 1000;
 constexpr Micros kOnsetTolerance = 50 * kMs;
 constexpr Micros kBusyOnsetTolerance = 250 * kMs;
 // The program's first title: the sound output gets ready only once the window is painted, so
-// that its start (50 to 100 ms of work under Wine) does not hold up the first letter. Its typing
-// sound may come that much later; every later one is judged as closely as the rest.
-constexpr Micros kStartupOnsetTolerance = 150 * kMs;
+// that its start does not hold up the first letter. Under Wine that start alone is 40 to 60 ms of
+// work, and the typing sound was heard 70 to 120 ms after the first letter on a quiet machine:
+// it may come that much later, still well within the title's typing. Every later title is judged
+// as closely as the rest.
+constexpr Micros kStartupOnsetTolerance = 200 * kMs;
 constexpr double kBusyLoad = 1.5;
 // How soon the typing sound, ended while typing goes on, must start again.
 constexpr Micros kRestartTolerance = 250 * kMs;
