@@ -111,8 +111,10 @@ startup_bench() {
     echo "| target | measured | verdict |"
     echo "|---|---|---|"
     echo "| first letter ≤ 1.15 × the bare window's text | $zapotine_ms / $floor_ms ms = ${ratio} × | $verdict |"
-    echo
-    echo "zapotine.exe (x86_64): $(stat -c %s "$program") bytes."
+    local size size_verdict=MISSED
+    size=$(stat -c %s "$program")
+    ((size <= 300000)) && size_verdict=met
+    echo "| zapotine.exe (x86_64) ≤ 300 KB | $size bytes | $size_verdict |"
     echo
     echo "First letters seen: $(awk '$1 == "launch" && $2 == "zapotine" && $3 >= 0 { printf "%s ", substr($0, index($0, "\"")) }' \
         "$work/launches.lf")"
