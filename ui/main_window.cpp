@@ -88,7 +88,7 @@ void MainWindow::Show() {
   ShowWindow(hwnd(), SW_SHOW);
   UpdateWindow(hwnd());
   SetFocus(anotherButton_);
-  // Only now: the sound system's start-up (50 to 100 ms of work under Wine) holds up whatever
+  // Only now: the sound system's start-up (40 to 60 ms of work under Wine) holds up whatever
   // window work runs beside it, even on another processor, and would hold up the first letter.
   // The first letter's sound follows as soon as the output is ready.
   sounds_.GetReady();
