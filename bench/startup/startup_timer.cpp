@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "ui/win/handles.h"
+#include "ui/win/text.h"
 
 namespace zapotine::bench {
 
@@ -57,21 +58,8 @@ struct Launch {
   std::wstring text;
 };
 
-std::string Utf8(std::wstring_view text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int size = static_cast<int>(text.size());
-  std::string bytes(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), size,
-                                                                 nullptr, 0, nullptr, nullptr)),
-                    '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), static_cast<int>(bytes.size()),
-                      nullptr, nullptr);
-  return bytes;
-}
-
 [[noreturn]] void Fail(const std::wstring& message) {
-  throw std::runtime_error(Utf8(message));
+  throw std::runtime_error(win::Utf8FromWide(message));
 }
 
 class Stopwatch {
@@ -234,8 +222,8 @@ double Median(std::vector<double> values) {
 
 void PrintSummary(const Program& program, const std::vector<double>& times) {
   const auto [least, most] = std::minmax_element(times.begin(), times.end());
-  std::printf("summary %s median %.1f min %.1f max %.1f runs %zu\n", Utf8(program.name).c_str(),
-              Median(times), *least, *most, times.size());
+  std::printf("summary %s median %.1f min %.1f max %.1f runs %zu\n",
+              win::Utf8FromWide(program.name).c_str(), Median(times), *least, *most, times.size());
 }
 
 // --- Command line -------------------------------------------------------------------------
@@ -312,8 +300,8 @@ void Run(const Options& options) {
     for (std::size_t i = 0; i < options.programs.size(); ++i) {
       const Program& program = options.programs[i];
       const Launch launch = TimeLaunch(program, options);
-      std::printf("launch %s %d %.1f %.1f \"%s\"\n", Utf8(program.name).c_str(), round, launch.ms,
-                  launch.uncertaintyMs, Utf8(launch.text).c_str());
+      std::printf("launch %s %d %.1f %.1f \"%s\"\n", win::Utf8FromWide(program.name).c_str(), round,
+                  launch.ms, launch.uncertaintyMs, win::Utf8FromWide(launch.text).c_str());
       std::fflush(stdout);
       if (round >= 0) {
         times[i].push_back(launch.ms);

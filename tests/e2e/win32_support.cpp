@@ -33,31 +33,6 @@ constexpr UINT kMessageTimeoutMs = 2000;
 
 }  // namespace
 
-std::wstring WideFrom1252(std::string_view bytes) {
-  if (bytes.empty()) {
-    return {};
-  }
-  const int size = static_cast<int>(bytes.size());
-  std::wstring text(
-      static_cast<std::size_t>(MultiByteToWideChar(1252, 0, bytes.data(), size, nullptr, 0)),
-      L'\0');
-  MultiByteToWideChar(1252, 0, bytes.data(), size, text.data(), static_cast<int>(text.size()));
-  return text;
-}
-
-std::string Utf8FromWide(std::wstring_view text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int size = static_cast<int>(text.size());
-  std::string bytes(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), size,
-                                                                 nullptr, 0, nullptr, nullptr)),
-                    '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), static_cast<int>(bytes.size()),
-                      nullptr, nullptr);
-  return bytes;
-}
-
 std::wstring WindowsPathOf(std::wstring_view path) {
   // Wine maps drive Z: onto the Unix root.
   std::wstring windows = path.starts_with(L'/') ? L"Z:" + std::wstring(path) : std::wstring(path);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ui/win/handles.h"
+#include "ui/win/text.h"
 
 namespace zapotine::e2e {
 
@@ -44,9 +45,9 @@ bool HoldsFor(Condition condition, Milliseconds period) {
   return !WaitFor([&] { return !condition(); }, period);
 }
 
-// Texts.
-std::wstring WideFrom1252(std::string_view bytes);
-std::string Utf8FromWide(std::wstring_view text);
+// Texts, converted as the program converts them.
+using win::Utf8FromWide;
+using win::WideFrom1252;
 // "/work/x" (a Unix path, as CMake gives it) becomes "Z:\work\x"; a Windows path is kept.
 std::wstring WindowsPathOf(std::wstring_view path);
 
