@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,183 @@ inline bool ModelIsUtf8(std::string_view bytes) {
   return true;
 }
 
+// One character of the data and the bytes it takes; an odd last byte of UTF-16 is kModelBroken.
+struct ModelCharacter {
+  std::uint32_t code;
+  std::string_view bytes;
+};
+inline constexpr std::uint32_t kModelBroken = 0xFFFFFFFF;
+
+// The titles of a watchlist export, or nothing when the data is no export: the first line, up to
+// its CR or LF, is a header and ends with LF, CR LF, the end of the data or a CR at the end; then
+// RFC 4180 rows, one title a good film row.
+inline std::optional<std::vector<std::string>> ModelExportTitles(
+    std::vector<ModelCharacter> characters, std::size_t unit, bool bigEndian) {
+  if (!characters.empty() && characters.back().code == kModelBroken) {
+    characters.pop_back();  // no CSV unit
+  }
+  const std::size_t n = characters.size();
+  const auto code = [&](std::size_t i) { return characters[i].code; };
+  // Characters as ASCII text; anything else as a byte no header holds.
+  const auto ascii = [&](std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t i = from; i < to; ++i) {
+      text.push_back(code(i) < 0x80 ? static_cast<char>(code(i)) : '\x7F');
+    }
+    return text;
+  };
+  std::size_t lineEnd = 0;
+  while (lineEnd < n && code(lineEnd) != '\r' && code(lineEnd) != '\n') {
+    ++lineEnd;
+  }
+  if (lineEnd > 1024) {
+    return std::nullopt;
+  }
+  std::size_t r = lineEnd;
+  if (lineEnd < n && code(lineEnd) == '\n') {
+    r = lineEnd + 1;
+  } else if (lineEnd < n) {
+    if (lineEnd + 1 == n) {
+      r = n;
+    } else if (code(lineEnd + 1) == '\n') {
+      r = lineEnd + 2;
+    } else {
+      return std::nullopt;
+    }
+  }
+  const std::string header = ascii(0, lineEnd);
+  std::vector<std::string> columns(1);
+  for (const char c : header) {
+    if (c == ',') {
+      columns.emplace_back();
+    } else {
+      columns.back().push_back(c);
+    }
+  }
+  const std::string letterboxd = "Date,Name,Year,Letterboxd URI";
+  const std::string imdb = "Position,Const,Created,Modified,Description,Title,";
+  const std::string list = "Letterboxd list export v";
+  constexpr std::size_t kNone = SIZE_MAX;
+  bool films = true;
+  std::size_t nameColumn = 1, yearColumn = 2, fieldCount = columns.size();
+  if (header == letterboxd || header.starts_with(letterboxd + ",")) {
+  } else if (header.starts_with(imdb)) {
+    nameColumn = 5;
+    yearColumn = kNone;
+    for (std::size_t c = 6; c < columns.size(); ++c) {
+      if (columns[c] == "Year") {
+        yearColumn = c;
+        break;
+      }
+    }
+  } else if (header.starts_with(list) && header.size() > list.size() &&
+             std::all_of(header.begin() + static_cast<std::ptrdiff_t>(list.size()), header.end(),
+                         [](char c) { return c >= '0' && c <= '9'; })) {
+    films = false;
+  } else {
+    return std::nullopt;
+  }
+
+  const auto encoded = [&](char c) {
+    std::string bytes(unit, '\0');
+    bytes[unit == 2 && !bigEndian ? 0 : unit - 1] = c;
+    return bytes;
+  };
+  std::vector<std::string> titles;
+  while (r < n) {
+    const std::size_t rowStart = r;
+    std::size_t contentEnd = n;
+    bool bad = false;
+    std::vector<std::string> fields;
+    for (bool rowOpen = true; rowOpen;) {
+      std::string field;
+      bool unquoted = true;
+      if (r < n && code(r) == '"') {
+        unquoted = false;
+        bool closed = false;
+        for (++r; r < n; ++r) {
+          if (code(r) == '"') {
+            if (r + 1 < n && code(r + 1) == '"') {
+              field += characters[r++].bytes;
+              continue;
+            }
+            ++r;
+            closed = true;
+            break;
+          }
+          field += characters[r].bytes;
+        }
+        if (!closed) {
+          bad = true;
+          contentEnd = n;
+          break;
+        }
+        fields.push_back(field);
+        if (r == n) {
+          contentEnd = n;
+          break;
+        }
+        if (code(r) == ',') {
+          ++r;
+          continue;
+        }
+        if (code(r) == '\n' || (code(r) == '\r' && (r + 1 == n || code(r + 1) == '\n'))) {
+          contentEnd = r;
+          r += code(r) == '\n' || r + 1 == n ? std::size_t{1} : std::size_t{2};
+          break;
+        }
+        bad = true;  // the rest as if unquoted, to find the row's end
+        field.clear();
+        fields.pop_back();
+        unquoted = true;
+      }
+      if (unquoted) {
+        bool lastIsCr = false;
+        std::string crBytes;
+        while (r < n && code(r) != ',' && code(r) != '\n') {
+          bad = bad || code(r) == '"';
+          lastIsCr = code(r) == '\r';
+          field += characters[r].bytes;
+          crBytes = characters[r].bytes;
+          ++r;
+        }
+        if (r < n && code(r) == ',') {
+          fields.push_back(field);
+          ++r;
+          continue;
+        }
+        contentEnd = r;
+        if (lastIsCr) {
+          field.resize(field.size() - crBytes.size());
+          --contentEnd;
+        }
+        fields.push_back(field);
+        r += r < n ? 1 : 0;
+        rowOpen = false;
+      }
+    }
+    if (!films) {
+      films = !bad && ascii(rowStart, contentEnd) == "Position,Name,Year,URL,Description";
+      if (films) {
+        nameColumn = 1, yearColumn = 2, fieldCount = 5;
+      }
+      continue;
+    }
+    if (bad || fields.size() < fieldCount) {
+      continue;
+    }
+    std::string title = fields[nameColumn];
+    if (yearColumn != kNone && !fields[yearColumn].empty()) {
+      title += encoded(' ') + encoded('(') + fields[yearColumn] + encoded(')');
+    }
+    titles.push_back(title);
+  }
+  if (titles.empty()) {
+    titles.emplace_back();
+  }
+  return titles;
+}
+
 inline ModelList ModelRead(std::string_view file) {
   ModelList list;
   std::size_t unit = 1;
@@ -88,11 +266,8 @@ inline ModelList ModelRead(std::string_view file) {
 
   // The characters up to the first Ctrl-Z, each with its bytes; an odd last byte of UTF-16 is a
   // character of its own (kBroken).
-  constexpr std::uint32_t kBroken = 0xFFFFFFFF;
-  struct Character {
-    std::uint32_t code;
-    std::string_view bytes;
-  };
+  constexpr std::uint32_t kBroken = kModelBroken;
+  using Character = ModelCharacter;
   std::vector<Character> characters;
   list.bytesNeeded = file.size();
   for (std::size_t i = start; i < file.size(); i += unit) {
@@ -121,6 +296,10 @@ inline ModelList ModelRead(std::string_view file) {
     list.encoding = nonAscii && ModelIsUtf8(data) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
   }
 
+  if (auto exported = ModelExportTitles(characters, unit, bigEndian)) {
+    list.titles = std::move(*exported);
+    return list;
+  }
   list.titles.emplace_back();
   for (std::size_t k = 0; k < characters.size(); ++k) {
     if (characters[k].code != '\r') {

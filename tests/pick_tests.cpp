@@ -1,6 +1,9 @@
 #include <doctest/doctest.h>
 
 #include "fakes.h"
+#include <algorithm>
+#include <vector>
+
 #include "titles/pick.h"
 
 using namespace zapotine;
@@ -45,4 +48,127 @@ TEST_CASE("every millisecond of the day draws an index inside the list") {
       REQUIRE(index < count);
     }
   }
+}
+
+namespace {
+
+// Rounds worked out the plain way: the entries not drawn, in order, and the draw's index among
+// them.
+class ModelRounds {
+ public:
+  explicit ModelRounds(std::int32_t count) : count_(count) {}
+  std::int32_t Draw(std::uint32_t seed) {
+    if (notDrawn_.empty()) {
+      for (std::int32_t entry = 0; entry < count_; ++entry) {
+        if (entry != last_ || count_ == 1) {
+          notDrawn_.push_back(entry);
+        }
+      }
+      const std::int32_t entry = Take(seed);
+      if (last_ >= 0 && count_ >= 2) {
+        notDrawn_.insert(std::lower_bound(notDrawn_.begin(), notDrawn_.end(), last_), last_);
+      }
+      return last_ = entry;
+    }
+    return last_ = Take(seed);
+  }
+
+ private:
+  std::int32_t Take(std::uint32_t seed) {
+    const auto at = notDrawn_.begin() +
+                    DrawIndex(seed, static_cast<std::int32_t>(notDrawn_.size()));
+    const std::int32_t entry = *at;
+    notDrawn_.erase(at);
+    return entry;
+  }
+  std::int32_t count_;
+  std::int32_t last_ = -1;
+  std::vector<std::int32_t> notDrawn_;
+};
+
+}  // namespace
+
+TEST_CASE("rounds: the draws of a pinned clock") {
+  struct Case {
+    const char* name;
+    std::uint32_t seed;
+    std::int32_t count;
+    std::vector<std::int32_t> entries;
+  };
+  // Worked out by hand from the draws above: seed 0 draws index 0 of any count, seed 86,399,999
+  // the last index of 2 or 3.
+  const Case cases[] = {
+      {"the same millisecond walks the list, round after round", 0, 3, {0, 1, 2, 0, 1, 2}},
+      {"the last index each time", 86'399'999, 3, {2, 1, 0, 2, 1, 0}},
+      {"a new round never starts with the title on the screen", 0, 2, {0, 1, 0, 1, 0}},
+      {"a one-entry list", 86'399'999, 1, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    CAPTURE(c.name);
+    TitleRounds rounds;
+    std::vector<std::int32_t> drawn;
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+      drawn.push_back(rounds.Draw(c.seed, c.count));
+    }
+    CHECK(drawn == c.entries);
+  }
+}
+
+TEST_CASE("rounds: the same entries as the plain way, across blocks and rounds") {
+  for (const std::int32_t count : {1, 2, 3, 63, 64, 65, 511, 512, 513, 1025, 4097}) {
+    CAPTURE(count);
+    TitleRounds rounds;
+    ModelRounds model(count);
+    std::uint32_t seed = 12345;
+    std::vector<int> timesDrawn(static_cast<std::size_t>(count), 0);
+    std::int32_t previous = -1;
+    const std::int32_t draws = count * 3 + 1;
+    for (std::int32_t i = 0; i < draws; ++i) {
+      seed = seed * 2654435761u + 7;
+      const std::int32_t entry = rounds.Draw(seed % 86'400'000, count);
+      REQUIRE(entry == model.Draw(seed % 86'400'000));
+      ++timesDrawn[static_cast<std::size_t>(entry)];
+      // Within a round, no entry twice; between two rounds, never the same entry twice in a row.
+      if (count >= 2) {
+        REQUIRE(entry != previous);
+      }
+      REQUIRE(timesDrawn[static_cast<std::size_t>(entry)] == i / count + 1);
+      REQUIRE(rounds.Remaining() == count - 1 - i % count);
+      previous = entry;
+    }
+  }
+}
+
+TEST_CASE("rounds: a new list, or a list of another size, starts afresh") {
+  TitleRounds rounds;
+  CHECK(rounds.Draw(0, 3) == 0);
+  CHECK(rounds.Draw(0, 3) == 1);
+  rounds.StartAfresh();
+  CHECK(rounds.Draw(0, 3) == 0);
+  CHECK(rounds.Remaining() == 2);
+  CHECK(rounds.Draw(0, 4) == 0);
+  CHECK(rounds.Remaining() == 3);
+}
+
+TEST_CASE("a title written twice comes twice a round, and a new list forgets what was shown") {
+  FixedClock clock;  // midnight: seed 0 takes the first title not shown
+  RecordingView view;
+  Reveal reveal(view, clock);
+  const TitleList twice = ListOf("A\rB\rA");
+  std::vector<std::u16string> picked;
+  for (int i = 0; i < 3; ++i) {
+    reveal.PickTitle(twice);
+    picked.emplace_back(reveal.PendingText());
+  }
+  CHECK(picked == std::vector<std::u16string>{u"A", u"B", u"A"});
+  const TitleList again = ListOf("C\rD\rE");
+  reveal.StartAfresh();
+  reveal.PickTitle(again);
+  CHECK(reveal.PendingText() == u"C");
+  reveal.PickTitle(again);
+  CHECK(reveal.PendingText() == u"D");
+  // Loaded again: the round starts over at the first entry.
+  reveal.StartAfresh();
+  reveal.PickTitle(again);
+  CHECK(reveal.PendingText() == u"C");
 }

@@ -84,7 +84,8 @@ TEST_CASE_FIXTURE(RevealFixture, "a restart mid-reveal clears the label and type
   CHECK(Take() == Requests{"typing", "text 'B'"});
 }
 
-TEST_CASE_FIXTURE(RevealFixture, "picks made within the same millisecond choose alike") {
+TEST_CASE_FIXTURE(RevealFixture,
+                  "picks within the same millisecond draw alike among the titles not shown") {
   std::string content;
   for (int i = 0; i < 1000; ++i) {
     content += "title " + std::to_string(i) + "\r\n";
@@ -93,8 +94,9 @@ TEST_CASE_FIXTURE(RevealFixture, "picks made within the same millisecond choose 
   clock.time = {12, 34, 56, 789};
   reveal.PickTitle(titles);
   CHECK(reveal.PendingText() == u"title 488");
+  // Index 2099557098 * 999 >> 32 = 488 among the 999 left: the title after the one shown.
   reveal.PickTitle(titles);
-  CHECK(reveal.PendingText() == u"title 488");
+  CHECK(reveal.PendingText() == u"title 489");
 }
 
 TEST_CASE_FIXTURE(RevealFixture, "a one-title list always gives that title") {

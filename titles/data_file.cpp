@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "titles/utf8_check.h"
+#include "titles/watchlist_csv.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -131,7 +132,7 @@ std::size_t BufferSizeFor(std::uint64_t size) {
 
 // Reads a data file into one buffer, finding the titles' starts piece by piece as the bytes come,
 // while they are still in the processor's cache, and deciding the encoding on the way.
-class Reader {
+class Reader final : private CsvTitleSink {
  public:
   Reader(DataFile& file, std::int32_t maxTitles)
       : file_(file), maxTitles_(static_cast<std::size_t>(std::max(maxTitles, 0))) {}
@@ -165,7 +166,10 @@ class Reader {
       // Reporting the first failure matters more: the titles kept are those before this one.
     } catch (const TooManyLines&) {
     }
-    const std::size_t end = cutAt_ ? *cutAt_ : ctrlZ_ ? *ctrlZ_ : filled_;
+    const std::size_t end = cutAt_  ? *cutAt_
+                            : csv_  ? csv_->TitlesEnd()
+                            : ctrlZ_ ? *ctrlZ_
+                                     : filled_;
     return TitleList(std::move(buffer_), end, std::move(starts_), Encoding());
   }
 
@@ -200,6 +204,20 @@ class Reader {
       // The first title exists even when no data follows: an empty file holds one empty title.
       AddTitle(mark_->length);
     }
+    if (!exportDecided_) {
+      const CsvHeaderVerdict verdict = WatchlistCsv::Recognise(
+          Bytes(), mark_->length, filled_, CsvUnitsOf(mark_->encoding), atEnd);
+      if (verdict.kind == CsvHeaderVerdict::kNeedMore) {
+        return;
+      }
+      exportDecided_ = true;
+      if (verdict.kind == CsvHeaderVerdict::kExport) {
+        csv_.emplace(Bytes(), mark_->length, verdict.rowsStart, CsvUnitsOf(mark_->encoding));
+      }
+    }
+    if (csv_) {
+      return TakeCsv(atEnd);
+    }
     switch (mark_->encoding) {
       case TextEncoding::Utf16LittleEndian:
         return TakeUnits<Utf16Units<false>>();
@@ -222,6 +240,45 @@ class Reader {
         // Up to the Ctrl-Z, where the data end, once the scan found it.
         utf8_.Add({Bytes() + scannedBefore, scanned_ - scannedBefore});
       }
+    }
+  }
+
+  // The rows of a watchlist export, parsed in the same steps as a plain file's lines; the UTF-8
+  // check runs just ahead of the parse, which writes the titles over bytes already checked.
+  void TakeCsv(bool atEnd) {
+    const std::size_t unit = UnitSize(mark_->encoding);
+    const std::size_t end = filled_ - (filled_ - csv_->Position()) % unit;
+    while (csv_->Position() < end && !ctrlZ_) {
+      const std::size_t step = std::min(end, csv_->Position() + kScanStep);
+      CheckUtf8UpTo(step);
+      if (csv_->Parse(Bytes(), step, *this)) {
+        ctrlZ_ = csv_->Position();
+      }
+    }
+    CheckUtf8UpTo(end);
+    if ((atEnd || ctrlZ_) && !csvFinished_) {
+      csvFinished_ = true;
+      csv_->Finish(Bytes(), *this);
+    }
+  }
+
+  // Checks the data without a byte order mark up to `to` or the first Ctrl-Z, where it ends.
+  void CheckUtf8UpTo(std::size_t to) {
+    if (mark_->length != 0 || utf8Ended_ || to <= utf8Checked_) {
+      return;
+    }
+    const char* const from = Bytes() + utf8Checked_;
+    const auto* ctrlZ = static_cast<const char*>(std::memchr(from, '\x1A', to - utf8Checked_));
+    const std::size_t stop = ctrlZ != nullptr ? static_cast<std::size_t>(ctrlZ - Bytes()) : to;
+    utf8_.Add({from, stop - utf8Checked_});
+    utf8Checked_ = stop;
+    utf8Ended_ = ctrlZ != nullptr;
+  }
+
+  // CsvTitleSink: the first title's start was kept when the data began.
+  void BeginTitle(std::size_t start) override {
+    if (csvTitles_++ != 0) {
+      AddTitle(start);
     }
   }
 
@@ -313,7 +370,7 @@ class Reader {
   // own that opens a title if none is open.
   void Conclude() {
     TakeNewBytes(/*atEnd=*/true);
-    if (cutAt_ || ctrlZ_ || scanned_ == filled_) {
+    if (csv_ || cutAt_ || ctrlZ_ || scanned_ == filled_) {
       return;
     }
     if (!titleOpen_) {
@@ -362,6 +419,14 @@ class Reader {
   bool titleOpen_ = false;            // the last title's start is in starts_
   // Where the first title that could not be kept starts: the kept data ends there.
   std::optional<std::size_t> cutAt_;
+
+  // Whether the first line was looked at, and the export it announced.
+  bool exportDecided_ = false;
+  std::optional<WatchlistCsv> csv_;
+  bool csvFinished_ = false;
+  std::size_t csvTitles_ = 0;
+  std::size_t utf8Checked_ = 0;
+  bool utf8Ended_ = false;
 };
 
 }  // namespace

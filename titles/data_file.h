@@ -8,6 +8,9 @@
 // at the first Ctrl-Z. Nothing is trimmed, and every line is a title, empty ones included; a line
 // end at the very end of the data opens no further title, and a file of no data at all holds one
 // empty title.
+//
+// A file whose first line is the header of a film site's watchlist export is read as that export
+// instead, one title a film row (see watchlist_csv.h), in the same pass and the same buffer.
 #pragma once
 
 #include <cstddef>

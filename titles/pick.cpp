@@ -1,7 +1,10 @@
 #include "titles/pick.h"
 
 #include <cassert>
+#include <algorithm>
+#include <bit>
 #include <chrono>
+#include <new>
 
 namespace zapotine {
 
@@ -24,6 +27,107 @@ std::int32_t DrawIndex(std::uint32_t seed, std::int32_t count) {
   const std::uint32_t next = seed * 134775813u + 1u;  // wraps modulo 2^32
   const std::uint64_t scaled = std::uint64_t{next} * static_cast<std::uint64_t>(count);
   return static_cast<std::int32_t>(scaled >> 32);
+}
+
+}  // namespace zapotine
+
+namespace zapotine {
+
+void TitleRounds::StartAfresh() {
+  count_ = 0;
+  bits_ = {};
+  tree_ = {};
+}
+
+void TitleRounds::Reset(std::int32_t count) {
+  count_ = static_cast<std::size_t>(count);
+  const std::size_t blocks = (count_ + (std::size_t{1} << kBlockShift) - 1) >> kBlockShift;
+  bits_.assign(blocks * kWordsPerBlock, 0);
+  tree_.assign(blocks, 0);
+  drawnBit_ = 1;
+  remaining_ = count;
+  last_ = -1;
+}
+
+void TitleRounds::Flip(std::size_t entry) {
+  const std::uint64_t mask = std::uint64_t{1} << (entry % 64);
+  const bool wasSet = (bits_[entry / 64] & mask) != 0;
+  bits_[entry / 64] ^= mask;
+  for (std::size_t node = (entry >> kBlockShift) + 1; node <= tree_.size(); node += node & -node) {
+    tree_[node - 1] = wasSet ? tree_[node - 1] - 1 : tree_[node - 1] + 1;
+  }
+  remaining_ += Drawn(entry) ? -1 : 1;
+}
+
+std::size_t TitleRounds::NotDrawnIn(std::size_t node, std::size_t firstBlock) const {
+  const std::size_t first = firstBlock << kBlockShift;
+  const std::size_t end = std::min(count_, (firstBlock + (node & -node)) << kBlockShift);
+  const std::size_t set = tree_[node - 1];
+  // Set bits are the drawn entries, or those not drawn once the meaning flipped.
+  return drawnBit_ == 1 ? end - first - set : set;
+}
+
+std::size_t TitleRounds::Select(std::size_t rank) const {
+  // Down the tree: the last block whose blocks before it hold at most `rank` entries not drawn.
+  std::size_t block = 0;
+  for (std::size_t step = std::bit_floor(tree_.size()); step != 0; step >>= 1) {
+    const std::size_t node = block + step;
+    if (node > tree_.size()) {
+      continue;
+    }
+    const std::size_t notDrawn = NotDrawnIn(node, block);
+    if (notDrawn <= rank) {
+      block = node;
+      rank -= notDrawn;
+    }
+  }
+  for (std::size_t word = block * kWordsPerBlock;; ++word) {
+    std::uint64_t notDrawn = drawnBit_ == 1 ? ~bits_[word] : bits_[word];
+    const std::size_t first = word * 64;
+    if (count_ - first < 64) {
+      notDrawn &= (std::uint64_t{1} << (count_ - first)) - 1;
+    }
+    const auto inWord = static_cast<std::size_t>(std::popcount(notDrawn));
+    if (rank >= inWord) {
+      rank -= inWord;
+      continue;
+    }
+    for (; rank != 0; --rank) {
+      notDrawn &= notDrawn - 1;
+    }
+    return first + static_cast<std::size_t>(std::countr_zero(notDrawn));
+  }
+}
+
+std::int32_t TitleRounds::Draw(std::uint32_t seed, std::int32_t count) {
+  assert(count >= 1);
+  if (static_cast<std::size_t>(count) != count_) {
+    try {
+      Reset(count);
+    } catch (const std::bad_alloc&) {
+      // Without the memory to remember a round, draws are independent of each other.
+      StartAfresh();
+      return DrawIndex(seed, count);
+    }
+  }
+  // A round is over: every entry is not drawn again, at once, by flipping what a bit means.
+  const bool newRound = remaining_ == 0;
+  if (newRound) {
+    drawnBit_ ^= 1;
+    remaining_ = count;
+  }
+  // The first entry of a new round is not the one on the screen.
+  const bool keepOut = newRound && count >= 2 && last_ >= 0;
+  if (keepOut) {
+    Flip(static_cast<std::size_t>(last_));
+  }
+  const std::size_t entry = Select(static_cast<std::size_t>(DrawIndex(seed, remaining_)));
+  Flip(entry);
+  if (keepOut) {
+    Flip(static_cast<std::size_t>(last_));
+  }
+  last_ = static_cast<std::int64_t>(entry);
+  return static_cast<std::int32_t>(entry);
 }
 
 }  // namespace zapotine

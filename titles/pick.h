@@ -1,10 +1,13 @@
 // The random choice of a title.
 //
-// The generator is seeded afresh from the UTC time of day before every draw, so a choice depends
-// only on the millisecond at which it is made: two picks within one millisecond choose alike.
+// The generator is seeded afresh from the UTC time of day before every draw, and draws among the
+// entries of the list not shown yet in this round: a choice depends only on the millisecond at
+// which it is made and on what the run has shown since the list was loaded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace zapotine {
 
@@ -34,5 +37,49 @@ std::uint32_t ClockSeed(const TimeOfDay& time);
 // One draw of the linear congruential generator from `seed`, scaled to 0 <= index < count.
 // Requires count >= 1.
 std::int32_t DrawIndex(std::uint32_t seed, std::int32_t count);
+
+// Rounds through a list: no entry comes twice before every entry has come once. Then a new round
+// begins, whose first entry is not the last one drawn (when there are two or more). Entries are
+// the list's lines, a title written twice being two entries.
+//
+// One bit an entry says whether it was drawn in this round (what "drawn" means flips at each new
+// round, so starting one costs nothing), and a Fenwick tree of the drawn counts of blocks of 512
+// entries finds the k-th entry not drawn in a few steps.
+class TitleRounds {
+ public:
+  // The entry the `seed` draws among those of a list of `count` entries not drawn in this round,
+  // the high 32 bits of the generator's next number times how many there are. A list of another
+  // size than the last one starts afresh. Requires count >= 1.
+  std::int32_t Draw(std::uint32_t seed, std::int32_t count);
+
+  // Forgets every draw: the next one starts a first round (a new list was loaded).
+  void StartAfresh();
+
+  // Entries not drawn yet in this round.
+  std::int32_t Remaining() const { return remaining_; }
+
+ private:
+  static constexpr std::size_t kBlockShift = 9;  // 512 entries a block
+  static constexpr std::size_t kWordsPerBlock = (std::size_t{1} << kBlockShift) / 64;
+
+  void Reset(std::int32_t count);
+  bool Drawn(std::size_t entry) const {
+    return ((bits_[entry / 64] >> (entry % 64) & 1u) != 0) != (drawnBit_ == 0);
+  }
+  // Flips the entry's bit: drawn becomes not drawn and the other way round.
+  void Flip(std::size_t entry);
+  // The `rank`-th entry not drawn (0 first), in the list's order. Requires rank < Remaining().
+  std::size_t Select(std::size_t rank) const;
+  // Entries not drawn among the blocks the tree's `node` (1-based) sums, from `firstBlock` on.
+  std::size_t NotDrawnIn(std::size_t node, std::size_t firstBlock) const;
+
+  std::size_t count_ = 0;
+  std::int32_t remaining_ = 0;
+  std::int64_t last_ = -1;  // the entry drawn last, -1 before the first draw
+  std::uint64_t drawnBit_ = 1;
+  std::vector<std::uint64_t> bits_;
+  // tree_[i - 1] sums the set bits of the lowbit(i) blocks up to block i - 1.
+  std::vector<std::uint32_t> tree_;
+};
 
 }  // namespace zapotine

@@ -32,7 +32,7 @@ void Reveal::PickTitle(const TitleList& titles) {
     title_.clear();
     return;
   }
-  const std::int32_t index = DrawIndex(ClockSeed(clock_.Now()), titles.TitleCount());
+  const std::int32_t index = rounds_.Draw(ClockSeed(clock_.Now()), titles.TitleCount());
   title_ = titles.TitleText(index);
 }
 

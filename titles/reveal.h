@@ -36,9 +36,11 @@ class Reveal {
   void StartReveal(const TitleList& titles);
   void RevealTick();
 
-  // Chooses a title at random from the clock and makes it the pending text. An empty list leaves
-  // nothing pending.
+  // Chooses a title at random from the clock, among those not shown yet in this round, and makes
+  // it the pending text. An empty list leaves nothing pending.
   void PickTitle(const TitleList& titles);
+  // A new list: every title may come again, from the next pick on.
+  void StartAfresh() { rounds_.StartAfresh(); }
 
   std::u16string_view ShownText() const { return std::u16string_view(title_).substr(0, shown_); }
   std::u16string_view PendingText() const { return std::u16string_view(title_).substr(shown_); }
@@ -46,6 +48,7 @@ class Reveal {
  private:
   RevealView& view_;
   UtcClock& clock_;
+  TitleRounds rounds_;
   std::u16string title_;
   std::size_t shown_ = 0;
 };

@@ -177,6 +177,8 @@ void MainWindow::RunMenuCommand(MenuCommand command) {
 }
 
 std::optional<FileName> MainWindow::LoadAndPick(const FileName& name) {
+  // Whatever list the load leaves, even one cut short by an error, its titles all come anew.
+  reveal_.StartAfresh();
   std::optional<FileName> opened = loader_.LoadDataFile(name);
   if (opened) {
     PickAnother();

@@ -1,0 +1,536 @@
+#include "titles/watchlist_csv.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zapotine {
+
+namespace {
+
+constexpr std::size_t kNoColumn = SIZE_MAX;
+// A first line longer than this is no header: a plain file is never held up waiting for its end.
+constexpr std::size_t kLongestHeader = 1024;
+
+constexpr std::string_view kLetterboxdHeader = "Date,Name,Year,Letterboxd URI";
+constexpr std::string_view kImdbHeaderStart = "Position,Const,Created,Modified,Description,Title,";
+constexpr std::string_view kListExportStart = "Letterboxd list export v";
+constexpr std::string_view kListFilmsHeader = "Position,Name,Year,URL,Description";
+constexpr std::size_t kImdbTitleColumn = 5;
+
+constexpr char16_t kCr = u'\r';
+constexpr char16_t kLf = u'\n';
+constexpr char16_t kCtrlZ = u'\x1A';
+constexpr char16_t kQuote = u'"';
+constexpr char16_t kComma = u',';
+
+struct ByteUnits {
+  static constexpr std::size_t kSize = 1;
+
+  static char16_t At(const char* at) { return static_cast<unsigned char>(*at); }
+  static void Put(char* at, char16_t character) { *at = static_cast<char>(character); }
+
+#if defined(__SSE2__)
+  // The first of the bytes `wanted` marks from `from` on, sixteen at a time, or `to`.
+  template <class Wanted>
+  static const char* FindFast(const char* from, const char* to, Wanted wanted) {
+    for (; to - from >= 16; from += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      const int found = _mm_movemask_epi8(wanted(bytes));
+      if (found != 0) {
+        return from + std::countr_zero(static_cast<unsigned>(found));
+      }
+    }
+    return from;
+  }
+#endif
+
+  // The next comma, quote, LF or Ctrl-Z: what an unquoted field stops at.
+  static const char* FindInUnquoted(const char* from, const char* to) {
+#if defined(__SSE2__)
+    from = FindFast(from, to, [](__m128i bytes) {
+      return _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))),
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\x1A'))));
+    });
+#endif
+    for (; from != to; ++from) {
+      if (*from == ',' || *from == '"' || *from == '\n' || *from == '\x1A') {
+        break;
+      }
+    }
+    return from;
+  }
+  // The next quote or Ctrl-Z: what a quoted field stops at.
+  static const char* FindInQuoted(const char* from, const char* to) {
+#if defined(__SSE2__)
+    from = FindFast(from, to, [](__m128i bytes) {
+      return _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\x1A')));
+    });
+#endif
+    for (; from != to; ++from) {
+      if (*from == '"' || *from == '\x1A') {
+        break;
+      }
+    }
+    return from;
+  }
+};
+
+template <bool kBigEndian>
+struct Utf16Units {
+  static constexpr std::size_t kSize = 2;
+
+  static char16_t At(const char* at) {
+    const auto first = static_cast<unsigned char>(at[0]);
+    const auto second = static_cast<unsigned char>(at[1]);
+    return static_cast<char16_t>(kBigEndian ? first << 8 | second : second << 8 | first);
+  }
+  static void Put(char* at, char16_t character) {
+    const auto high = static_cast<char>(character >> 8);
+    const auto low = static_cast<char>(character & 0xFF);
+    at[0] = kBigEndian ? high : low;
+    at[1] = kBigEndian ? low : high;
+  }
+  static const char* FindInUnquoted(const char* from, const char* to) {
+    for (; from != to; from += kSize) {
+      const char16_t unit = At(from);
+      if (unit == kComma || unit == kQuote || unit == kLf || unit == kCtrlZ) {
+        break;
+      }
+    }
+    return from;
+  }
+  static const char* FindInQuoted(const char* from, const char* to) {
+    for (; from != to; from += kSize) {
+      const char16_t unit = At(from);
+      if (unit == kQuote || unit == kCtrlZ) {
+        break;
+      }
+    }
+    return from;
+  }
+};
+
+// Whether the `count` units at `at` spell `text`.
+template <class Units>
+bool Spells(const char* at, std::size_t count, std::string_view text) {
+  if (count != text.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (Units::At(at + i * Units::kSize) != static_cast<unsigned char>(text[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+template <class Units>
+bool StartsWith(const char* at, std::size_t count, std::string_view text) {
+  return count >= text.size() && Spells<Units>(at, text.size(), text);
+}
+
+// Whether `count` units at `at` may be the start of a header, more units to come.
+template <class Units>
+bool MayStartHeader(const char* at, std::size_t count) {
+  for (const std::string_view start : {kLetterboxdHeader, kImdbHeaderStart, kListExportStart}) {
+    if (Spells<Units>(at, std::min(count, start.size()), start.substr(0, count))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+struct HeaderColumns {
+  bool films = true;  // false for a list export, whose films come after rows about the list
+  std::size_t name = 1;
+  std::size_t year = 2;
+  std::size_t fields = 4;
+};
+
+// The columns the header line of `count` units at `line` announces, or nothing for no header.
+template <class Units>
+std::optional<HeaderColumns> HeaderOf(const char* line, std::size_t count) {
+  constexpr std::size_t k = Units::kSize;
+  const auto fieldCount = [&] {
+    std::size_t fields = 1;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (Units::At(line + i * k) == kComma) {
+        ++fields;
+      }
+    }
+    return fields;
+  };
+  if (Spells<Units>(line, count, kLetterboxdHeader) ||
+      (StartsWith<Units>(line, count, kLetterboxdHeader) &&
+       Units::At(line + kLetterboxdHeader.size() * k) == kComma)) {
+    return HeaderColumns{true, 1, 2, fieldCount()};
+  }
+  if (StartsWith<Units>(line, count, kImdbHeaderStart)) {
+    // The year is the column named "Year" after the title: a title is always written before it.
+    HeaderColumns columns{true, kImdbTitleColumn, kNoColumn, fieldCount()};
+    std::size_t column = 0;
+    std::size_t fieldStart = 0;
+    for (std::size_t i = 0; i <= count; ++i) {
+      if (i < count && Units::At(line + i * k) != kComma) {
+        continue;
+      }
+      if (column > kImdbTitleColumn &&
+          Spells<Units>(line + fieldStart * k, i - fieldStart, "Year")) {
+        columns.year = column;
+        break;
+      }
+      ++column;
+      fieldStart = i + 1;
+    }
+    return columns;
+  }
+  if (StartsWith<Units>(line, count, kListExportStart) && count > kListExportStart.size()) {
+    for (std::size_t i = kListExportStart.size(); i < count; ++i) {
+      const char16_t unit = Units::At(line + i * k);
+      if (unit < u'0' || unit > u'9') {
+        return std::nullopt;
+      }
+    }
+    return HeaderColumns{false, 0, 0, 0};
+  }
+  return std::nullopt;
+}
+
+template <class Units>
+CsvHeaderVerdict RecogniseUnits(const char* buffer, std::size_t dataStart, std::size_t filled,
+                                bool atEnd) {
+  constexpr std::size_t k = Units::kSize;
+  const char* const data = buffer + dataStart;
+  const std::size_t count = (filled - dataStart) / k;
+  const std::size_t searched = std::min(count, kLongestHeader + 1);
+  std::size_t lineEnd = 0;
+  while (lineEnd < searched) {
+    const char16_t unit = Units::At(data + lineEnd * k);
+    if (unit == kCr || unit == kLf || unit == kCtrlZ) {
+      break;
+    }
+    ++lineEnd;
+  }
+  const CsvHeaderVerdict plain{CsvHeaderVerdict::kPlainText};
+  const CsvHeaderVerdict needMore{CsvHeaderVerdict::kNeedMore};
+  if (lineEnd > kLongestHeader) {
+    return plain;
+  }
+  if (lineEnd == count && !atEnd) {
+    return MayStartHeader<Units>(data, count) ? needMore : plain;
+  }
+  // The header line ends with a row end, a Ctrl-Z or the end of the data; a lone CR is a plain
+  // file's line end.
+  std::size_t rowsStart = lineEnd;
+  if (lineEnd < count) {
+    const char16_t unit = Units::At(data + lineEnd * k);
+    if (unit == kLf) {
+      rowsStart = lineEnd + 1;
+    } else if (unit == kCr) {
+      if (lineEnd + 1 == count) {
+        if (!atEnd) {
+          return needMore;
+        }
+        rowsStart = count;
+      } else if (Units::At(data + (lineEnd + 1) * k) == kLf) {
+        rowsStart = lineEnd + 2;
+      } else {
+        return plain;
+      }
+    }
+  }
+  if (!HeaderOf<Units>(data, lineEnd)) {
+    return plain;
+  }
+  return {CsvHeaderVerdict::kExport, dataStart + rowsStart * k};
+}
+
+}  // namespace
+
+CsvUnits CsvUnitsOf(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf16LittleEndian:
+      return CsvUnits::kUtf16LittleEndian;
+    case TextEncoding::Utf16BigEndian:
+      return CsvUnits::kUtf16BigEndian;
+    default:
+      return CsvUnits::kBytes;
+  }
+}
+
+CsvHeaderVerdict WatchlistCsv::Recognise(const char* buffer, std::size_t dataStart,
+                                         std::size_t filled, CsvUnits units, bool atEnd) {
+  switch (units) {
+    case CsvUnits::kUtf16LittleEndian:
+      return RecogniseUnits<Utf16Units<false>>(buffer, dataStart, filled, atEnd);
+    case CsvUnits::kUtf16BigEndian:
+      return RecogniseUnits<Utf16Units<true>>(buffer, dataStart, filled, atEnd);
+    default:
+      return RecogniseUnits<ByteUnits>(buffer, dataStart, filled, atEnd);
+  }
+}
+
+WatchlistCsv::WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_t rowsStart,
+                           CsvUnits units)
+    : units_(units), position_(rowsStart), out_(dataStart), rowStart_(rowsStart) {
+  const auto lineEnd = [&](std::size_t unitSize) {
+    std::size_t end = rowsStart;
+    // Back over the row end (LF, CR LF, a CR at the end of the data) or the Ctrl-Z.
+    while (end > dataStart) {
+      const char* at = buffer + end - unitSize;
+      const char16_t unit = units == CsvUnits::kBytes ? ByteUnits::At(at)
+                            : units == CsvUnits::kUtf16BigEndian ? Utf16Units<true>::At(at)
+                                                                 : Utf16Units<false>::At(at);
+      if (unit != kCr && unit != kLf) {
+        break;
+      }
+      end -= unitSize;
+    }
+    return (end - dataStart) / unitSize;
+  };
+  std::optional<HeaderColumns> columns;
+  switch (units) {
+    case CsvUnits::kUtf16LittleEndian:
+      columns = HeaderOf<Utf16Units<false>>(buffer + dataStart, lineEnd(2));
+      break;
+    case CsvUnits::kUtf16BigEndian:
+      columns = HeaderOf<Utf16Units<true>>(buffer + dataStart, lineEnd(2));
+      break;
+    default:
+      columns = HeaderOf<ByteUnits>(buffer + dataStart, lineEnd(1));
+      break;
+  }
+  if (columns) {
+    inFilms_ = columns->films;
+    nameColumn_ = columns->name;
+    yearColumn_ = columns->year;
+    fieldCount_ = columns->fields;
+  }
+}
+
+bool WatchlistCsv::Parse(char* buffer, std::size_t end, CsvTitleSink& sink) {
+  switch (units_) {
+    case CsvUnits::kUtf16LittleEndian:
+      return ParseUnits<Utf16Units<false>>(buffer, end, sink);
+    case CsvUnits::kUtf16BigEndian:
+      return ParseUnits<Utf16Units<true>>(buffer, end, sink);
+    default:
+      return ParseUnits<ByteUnits>(buffer, end, sink);
+  }
+}
+
+void WatchlistCsv::Finish(char* buffer, CsvTitleSink& sink) {
+  switch (units_) {
+    case CsvUnits::kUtf16LittleEndian:
+      return FinishUnits<Utf16Units<false>>(buffer, sink);
+    case CsvUnits::kUtf16BigEndian:
+      return FinishUnits<Utf16Units<true>>(buffer, sink);
+    default:
+      return FinishUnits<ByteUnits>(buffer, sink);
+  }
+}
+
+template <class Units>
+bool WatchlistCsv::ParseUnits(char* buffer, std::size_t end, CsvTitleSink& sink) {
+  constexpr std::size_t k = Units::kSize;
+  std::size_t p = position_;
+  while (p < end) {
+    switch (state_) {
+      case State::kFieldStart:
+        doubledQuotes_ = false;
+        if (Units::At(buffer + p) == kQuote) {
+          state_ = State::kQuoted;
+          p += k;
+          fieldStart_ = p;
+          continue;
+        }
+        fieldStart_ = p;
+        state_ = State::kUnquoted;
+        [[fallthrough]];
+      case State::kUnquoted: {
+        p = static_cast<std::size_t>(Units::FindInUnquoted(buffer + p, buffer + end) - buffer);
+        if (p == end) {
+          continue;
+        }
+        const char16_t unit = Units::At(buffer + p);
+        if (unit == kComma) {
+          CloseField<Units>(fieldStart_, p);
+          state_ = State::kFieldStart;
+        } else if (unit == kLf) {
+          const std::size_t contentEnd =
+              p > fieldStart_ && Units::At(buffer + p - k) == kCr ? p - k : p;
+          CloseField<Units>(fieldStart_, contentEnd);
+          EndRow<Units>(buffer, contentEnd, p + k, sink);
+        } else if (unit == kQuote) {
+          malformed_ = true;  // a quote may only open a field
+        } else {
+          position_ = p;
+          return true;
+        }
+        p += k;
+        continue;
+      }
+      case State::kQuoted: {
+        p = static_cast<std::size_t>(Units::FindInQuoted(buffer + p, buffer + end) - buffer);
+        if (p == end) {
+          continue;
+        }
+        if (Units::At(buffer + p) == kCtrlZ) {
+          position_ = p;
+          return true;
+        }
+        state_ = State::kQuoteInQuoted;
+        p += k;
+        continue;
+      }
+      case State::kQuoteInQuoted:
+        if (Units::At(buffer + p) == kQuote) {
+          doubledQuotes_ = true;
+          state_ = State::kQuoted;
+          p += k;
+          continue;
+        }
+        CloseField<Units>(fieldStart_, p - k);
+        state_ = State::kAfterQuote;
+        continue;
+      case State::kAfterQuote: {
+        const char16_t unit = Units::At(buffer + p);
+        if (unit == kComma) {
+          state_ = State::kFieldStart;
+        } else if (unit == kLf) {
+          EndRow<Units>(buffer, p, p + k, sink);
+        } else if (unit == kCr) {
+          state_ = State::kAfterQuoteCr;
+        } else if (unit == kCtrlZ) {
+          position_ = p;
+          return true;
+        } else {
+          // Whatever follows is parsed as if unquoted, only to find where the row ends.
+          malformed_ = true;
+          state_ = State::kUnquoted;
+          continue;
+        }
+        p += k;
+        continue;
+      }
+      case State::kAfterQuoteCr:
+        if (Units::At(buffer + p) == kLf) {
+          EndRow<Units>(buffer, p - k, p + k, sink);
+          p += k;
+          continue;
+        }
+        malformed_ = true;
+        state_ = State::kUnquoted;
+        continue;
+    }
+  }
+  position_ = p;
+  return false;
+}
+
+template <class Units>
+void WatchlistCsv::FinishUnits(char* buffer, CsvTitleSink& sink) {
+  constexpr std::size_t k = Units::kSize;
+  const std::size_t p = position_;
+  switch (state_) {
+    case State::kFieldStart:
+      if (field_ == 0 && p == rowStart_) {
+        return;  // the last row ended with its row end
+      }
+      CloseField<Units>(p, p);
+      return EndRow<Units>(buffer, p, p, sink);
+    case State::kUnquoted: {
+      // A CR at the very end of the data is the last row's end, cut short.
+      const std::size_t contentEnd = p > fieldStart_ && Units::At(buffer + p - k) == kCr ? p - k : p;
+      CloseField<Units>(fieldStart_, contentEnd);
+      return EndRow<Units>(buffer, contentEnd, p, sink);
+    }
+    case State::kQuoted:
+      malformed_ = true;  // an unclosed quote
+      return EndRow<Units>(buffer, p, p, sink);
+    case State::kQuoteInQuoted:
+      CloseField<Units>(fieldStart_, p - k);
+      return EndRow<Units>(buffer, p, p, sink);
+    case State::kAfterQuote:
+      return EndRow<Units>(buffer, p, p, sink);
+    case State::kAfterQuoteCr:
+      return EndRow<Units>(buffer, p - k, p, sink);
+  }
+}
+
+template <class Units>
+void WatchlistCsv::CloseField(std::size_t start, std::size_t end) {
+  if (field_ == nameColumn_) {
+    name_ = {start, end, doubledQuotes_};
+  } else if (field_ == yearColumn_) {
+    year_ = {start, end, doubledQuotes_};
+  }
+  ++field_;
+}
+
+template <class Units>
+void WatchlistCsv::EndRow(char* buffer, std::size_t contentEnd, std::size_t next,
+                          CsvTitleSink& sink) {
+  if (!inFilms_) {
+    if (!malformed_ &&
+        Spells<Units>(buffer + rowStart_, (contentEnd - rowStart_) / Units::kSize,
+                      kListFilmsHeader)) {
+      inFilms_ = true;
+      nameColumn_ = 1;
+      yearColumn_ = 2;
+      fieldCount_ = 5;
+    }
+  } else if (!malformed_ && field_ >= fieldCount_) {
+    WriteTitle<Units>(buffer, sink);
+  }
+  state_ = State::kFieldStart;
+  rowStart_ = next;
+  field_ = 0;
+  malformed_ = false;
+  name_ = {};
+  year_ = {};
+}
+
+template <class Units>
+void WatchlistCsv::WriteTitle(char* buffer, CsvTitleSink& sink) {
+  constexpr std::size_t k = Units::kSize;
+  sink.BeginTitle(out_);
+  // Every byte is written at or before the one it comes from, which is read first.
+  const auto copy = [&](const Span& field) {
+    if (!field.doubledQuotes) {
+      std::memmove(buffer + out_, buffer + field.start, field.end - field.start);
+      out_ += field.end - field.start;
+      return;
+    }
+    for (std::size_t at = field.start; at < field.end; at += k) {
+      const bool quote = Units::At(buffer + at) == kQuote;
+      std::memmove(buffer + out_, buffer + at, k);
+      out_ += k;
+      at += quote ? k : 0;  // the second of a doubled quote
+    }
+  };
+  const auto put = [&](char16_t character) {
+    Units::Put(buffer + out_, character);
+    out_ += k;
+  };
+  copy(name_);
+  if (year_.end > year_.start) {
+    put(u' ');
+    put(u'(');
+    copy(year_);
+    put(u')');
+  }
+  put(kCr);  // the title list's line end
+}
+
+}  // namespace zapotine

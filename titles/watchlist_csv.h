@@ -1,0 +1,120 @@
+// Watchlist exports of film sites, read as data files: CSV files whose first line is one of the
+// headers below give one title a film row, "Name (Year)", or the name alone without a year.
+//
+// - Letterboxd's watchlist, watched films, ratings and diary: "Date,Name,Year,Letterboxd URI",
+//   maybe followed by more columns ("Date,Name,Year,Letterboxd URI,Rating", ...).
+// - A Letterboxd list: "Letterboxd list export vN", rows about the list itself, then the header
+//   "Position,Name,Year,URL,Description" and the films.
+// - An IMDb list or watchlist: a header beginning "Position,Const,Created,Modified,Description,
+//   Title,"; the year is the "Year" column after "Title", when there is one.
+//
+// Fields follow RFC 4180: a field that starts with a quote runs to the closing quote and may hold
+// commas, doubled quotes and line breaks; rows end with LF or CR LF (a CR at the very end of the
+// data ends the last row too). A row with a quote inside an unquoted field, anything but a comma or
+// a row end after a closing quote, an unclosed quote or fewer fields than its header is skipped.
+// A Ctrl-Z ends the data, as in any data file.
+//
+// The titles are written over the file's own bytes, in the buffer it was read into, each followed
+// by a CR that the title list takes for its line end. A title never needs more room than the row it
+// comes from (the commas around the dropped fields make up for " (" and ")", the row end for the
+// CR), except a last row without a row end, which may need one unit more: the header, which is
+// written over too, leaves more than that. So the titles always lie behind the bytes still to be
+// parsed, and a list from an export needs no memory beyond the file's.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "titles/text_encoding.h"
+
+namespace zapotine {
+
+// How the units of the data are written: the CSV syntax is ASCII, in one byte or in UTF-16.
+enum class CsvUnits { kBytes, kUtf16LittleEndian, kUtf16BigEndian };
+
+CsvUnits CsvUnitsOf(TextEncoding encoding);
+
+// What the first line of the data says.
+struct CsvHeaderVerdict {
+  enum Kind { kNeedMore, kPlainText, kExport } kind = kNeedMore;
+  // For an export: where the first row after the header line starts (the end of the data when
+  // there is none), and whether a Ctrl-Z ended the data right after the header.
+  std::size_t rowsStart = 0;
+  bool endedByCtrlZ = false;
+};
+
+// The titles' starts, as the reader keeps them.
+class CsvTitleSink {
+ public:
+  virtual ~CsvTitleSink() = default;
+  // A title begins at `start`; its bytes follow at once. May throw: the title is then not written.
+  virtual void BeginTitle(std::size_t start) = 0;
+
+ protected:
+  CsvTitleSink() = default;
+  CsvTitleSink(const CsvTitleSink&) = default;
+  CsvTitleSink& operator=(const CsvTitleSink&) = default;
+};
+
+// Parses the rows of an export, in pieces as they are read, and writes the titles in place.
+class WatchlistCsv {
+ public:
+  // Looks at the data from `dataStart` (after any byte order mark) to `filled`; `atEnd` when no
+  // more bytes will come.
+  static CsvHeaderVerdict Recognise(const char* buffer, std::size_t dataStart, std::size_t filled,
+                                    CsvUnits units, bool atEnd);
+
+  // After Recognise said kExport for the same data. Titles are written from `dataStart` on.
+  WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_t rowsStart, CsvUnits units);
+
+  // Parses the whole units from Position() to `end` in `buffer` (which may have moved since the
+  // last call, with the same content). Returns true when a Ctrl-Z ended the data: Position() is
+  // then where it lies, and nothing more is parsed.
+  bool Parse(char* buffer, std::size_t end, CsvTitleSink& sink);
+  // The data ended at Position(): the last row, if any, ends there.
+  void Finish(char* buffer, CsvTitleSink& sink);
+
+  std::size_t Position() const { return position_; }
+  // Where the titles written so far end.
+  std::size_t TitlesEnd() const { return out_; }
+
+  struct Span {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    bool doubledQuotes = false;
+  };
+  enum class State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted, kAfterQuote, kAfterQuoteCr };
+
+ private:
+  template <class Units>
+  bool ParseUnits(char* buffer, std::size_t end, CsvTitleSink& sink);
+  template <class Units>
+  void FinishUnits(char* buffer, CsvTitleSink& sink);
+  template <class Units>
+  void CloseField(std::size_t start, std::size_t end);
+  template <class Units>
+  void EndRow(char* buffer, std::size_t contentEnd, std::size_t next, CsvTitleSink& sink);
+  template <class Units>
+  void WriteTitle(char* buffer, CsvTitleSink& sink);
+
+  CsvUnits units_;
+  // The columns of the film rows; a list export has none until its films' header.
+  bool inFilms_ = true;
+  std::size_t nameColumn_ = 1;
+  std::size_t yearColumn_ = 2;  // kNoColumn when the export has no year
+  std::size_t fieldCount_ = 4;
+
+  std::size_t position_ = 0;
+  std::size_t out_ = 0;
+  // The row being parsed.
+  State state_ = State::kFieldStart;
+  std::size_t rowStart_ = 0;
+  std::size_t fieldStart_ = 0;
+  std::size_t field_ = 0;
+  bool doubledQuotes_ = false;
+  bool malformed_ = false;
+  Span name_;
+  Span year_;
+};
+
+}  // namespace zapotine
