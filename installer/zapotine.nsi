@@ -32,6 +32,11 @@ ManifestDPIAware true
 ; Where the program remembers its data file, and the value that holds it.
 !define SETTINGS_KEY "SOFTWARE\Talvenor\Zapotine"
 !define DATA_FILE_VALUE "NomFichier"
+; "Ouvrir avec": the program and a file type of its own, offered for lists of films. Nothing
+; here makes Zapotine any extension's default program.
+!define APPLICATION_KEY "Software\Classes\Applications\zapotine.exe"
+!define FILE_TYPE "Zapotine.ListeDeFilms"
+!define FILE_TYPE_KEY "Software\Classes\${FILE_TYPE}"
 ; The class of the program's main window: a running program keeps its files busy.
 !define MAIN_WINDOW_CLASS "ZapotineMain"
 
@@ -55,6 +60,8 @@ VIAddVersionKey /LANG=1036 "Comments" "Programme d'installation de ${PRODUCT}"
 !define MUI_ICON "${RESOURCES}/zapotine.ico"
 !define MUI_UNICON "${RESOURCES}/zapotine.ico"
 !define MUI_ABORTWARNING
+; Made by resources/make-installer-picture.sh.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${RESOURCES}/installer-welcome.bmp"
 !define MUI_COMPONENTSPAGE_NODESC
 !define MUI_FINISHPAGE_RUN "$INSTDIR\zapotine.exe"
 
@@ -122,6 +129,43 @@ Function PrepareStarterList
   WriteRegStr HKCU "${SETTINGS_KEY}" "${DATA_FILE_VALUE}" "$DOCUMENTS\Zapotine\films.txt"
 FunctionEnd
 
+; The shell's list of programs to open a file with: tells the shell that associations changed.
+!macro AssociationsChanged
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+!macroend
+
+!macro OfferForExtension EXTENSION
+  WriteRegStr HKCU "${APPLICATION_KEY}\SupportedTypes" "${EXTENSION}" ""
+  WriteRegNone HKCU "Software\Classes\${EXTENSION}\OpenWithProgids" "${FILE_TYPE}"
+!macroend
+
+Function RegisterOpenWith
+  WriteRegStr HKCU "${APPLICATION_KEY}" "FriendlyAppName" "${PRODUCT}"
+  WriteRegStr HKCU "${APPLICATION_KEY}\DefaultIcon" "" "$INSTDIR\zapotine.exe,0"
+  WriteRegStr HKCU "${APPLICATION_KEY}\shell\open\command" "" '"$INSTDIR\zapotine.exe" "%1"'
+  WriteRegStr HKCU "${FILE_TYPE_KEY}" "" "Liste de films"
+  WriteRegStr HKCU "${FILE_TYPE_KEY}\DefaultIcon" "" "$INSTDIR\zapotine.exe,0"
+  WriteRegStr HKCU "${FILE_TYPE_KEY}\shell\open\command" "" '"$INSTDIR\zapotine.exe" "%1"'
+  !insertmacro OfferForExtension ".txt"
+  !insertmacro OfferForExtension ".csv"
+  !insertmacro AssociationsChanged
+FunctionEnd
+
+; Only this program's value goes; the extension's keys stay when they hold anything else.
+!macro WithdrawFromExtension EXTENSION
+  DeleteRegValue HKCU "Software\Classes\${EXTENSION}\OpenWithProgids" "${FILE_TYPE}"
+  DeleteRegKey /ifempty HKCU "Software\Classes\${EXTENSION}\OpenWithProgids"
+  DeleteRegKey /ifempty HKCU "Software\Classes\${EXTENSION}"
+!macroend
+
+Function un.UnregisterOpenWith
+  !insertmacro WithdrawFromExtension ".txt"
+  !insertmacro WithdrawFromExtension ".csv"
+  DeleteRegKey HKCU "${FILE_TYPE_KEY}"
+  DeleteRegKey HKCU "${APPLICATION_KEY}"
+  !insertmacro AssociationsChanged
+FunctionEnd
+
 Function WriteUninstallEntry
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -147,6 +191,7 @@ Section "!Zapotine" SectionProgram
   CreateShortcut "$SMPROGRAMS\Zapotine.lnk" "$INSTDIR\zapotine.exe" "" \
                  "$INSTDIR\zapotine.exe" 0 SW_SHOWNORMAL "" "${DESCRIPTION}"
   Call PrepareStarterList
+  Call RegisterOpenWith
   Call WriteUninstallEntry
 SectionEnd
 
@@ -187,6 +232,7 @@ Section "un.Zapotine" SectionUninstallProgram
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\Zapotine.lnk"
   Delete "$DESKTOP\Zapotine.lnk"
+  Call un.UnregisterOpenWith
 SectionEnd
 
 ; The list in the documents is the user's: it always stays. Only the remembered name goes, and

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws the Zapotine icon with ImageMagick: a red film clapperboard on a navy
 # rounded square. Only drawing primitives, no external image.
-# Output: zapotine.ico holding 48, 32 and 16 px images.
+# Output: zapotine.ico holding 48, 32 and 16 px images; with --master FILE, only the 192 px
+# drawing, as a PNG (make-installer-picture.sh takes it from there).
 #
 # Each size is drawn from a 192 px master and scaled down, so small sizes keep
 # anti-aliased edges. Dates and the PNG timestamp chunks are stripped so that a
@@ -9,6 +10,10 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+master_only=
+if [[ ${1:-} == --master ]]; then
+    master_only=$2
+fi
 out=${1:-$here/zapotine.ico}
 
 work=$(mktemp -d)
@@ -43,6 +48,11 @@ convert -size 192x192 xc:none \
     -draw 'polygon 120,31 137,27 132,45 115,50' \
     -fill "$white" -draw 'circle 36,66 41,66' \
     "$work/master.png"
+
+if [[ -n $master_only ]]; then
+    cp "$work/master.png" "$master_only"
+    exit 0
+fi
 
 for size in 48 32 16; do
     convert "$work/master.png" -filter Lanczos -resize "${size}x${size}" \

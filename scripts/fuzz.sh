@@ -22,10 +22,13 @@ for corpus in tests/fuzz/corpus/*/; do
     name=$(basename "$corpus")
     target=$repo/build/fuzz/tests/fuzz/fuzz_$name
     cp -r "$corpus" "$work/$name"
+    # Words the mutations would hardly find by themselves (the headers of watchlist exports).
+    dict=()
+    [[ -f tests/fuzz/$name.dict ]] && dict=(-dict="tests/fuzz/$name.dict")
     echo "== fuzz_$name for ${seconds} s"
     # One process, a bounded input size and memory: a quick check beside other work, not a campaign.
     if ! "$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$crashes/$name-" "$work/$name" 2>"$work/$name.log"; then
+        -print_final_stats=1 -artifact_prefix="$crashes/$name-" "${dict[@]}" "$work/$name" 2>"$work/$name.log"; then
         tail -n 60 "$work/$name.log" >&2
         failed+=("fuzz_$name")
     else

@@ -1,8 +1,8 @@
 #include <doctest/doctest.h>
 
-#include "fakes.h"
 #include <algorithm>
 #include <vector>
+#include "fakes.h"
 
 #include "titles/pick.h"
 
@@ -75,8 +75,8 @@ class ModelRounds {
 
  private:
   std::int32_t Take(std::uint32_t seed) {
-    const auto at = notDrawn_.begin() +
-                    DrawIndex(seed, static_cast<std::int32_t>(notDrawn_.size()));
+    const auto at =
+        notDrawn_.begin() + DrawIndex(seed, static_cast<std::int32_t>(notDrawn_.size()));
     const std::int32_t entry = *at;
     notDrawn_.erase(at);
     return entry;

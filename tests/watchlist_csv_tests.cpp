@@ -29,38 +29,39 @@ const std::string kOldImdb =
 
 const std::vector<ExportCase> kExportCases = {
     {"a Letterboxd watchlist, CR LF",
-     kWatchlist +
-         "2024-01-15,Le Fabuleux Destin d'Amélie Poulain,2001,https://boxd.it/2b0k\r\n"
-         "2024-01-16,Playtime,1967,https://boxd.it/1a2b\r\n",
+     kWatchlist + "2024-01-15,Le Fabuleux Destin d'Amélie Poulain,2001,https://boxd.it/2b0k\r\n"
+                  "2024-01-16,Playtime,1967,https://boxd.it/1a2b\r\n",
      {"Le Fabuleux Destin d'Amélie Poulain (2001)", "Playtime (1967)"}},
     {"LF row ends, no row end at the end",
      "Date,Name,Year,Letterboxd URI\n2024-01-15,Alien,1979,https://boxd.it/a\n"
      "2024-01-16,Brazil,1985,https://boxd.it/b",
      {"Alien (1979)", "Brazil (1985)"}},
-    {"a byte order mark", "\xEF\xBB\xBF" + kWatchlist + "2024-01-15,Alien,1979,u\r\n",
+    {"a byte order mark",
+     "\xEF\xBB\xBF" + kWatchlist + "2024-01-15,Alien,1979,u\r\n",
      {"Alien (1979)"}},
-    {"a quoted comma", kWatchlist + "2024-01-15,\"Tigre et Dragon, le film\",2000,u\r\n",
+    {"a quoted comma",
+     kWatchlist + "2024-01-15,\"Tigre et Dragon, le film\",2000,u\r\n",
      {"Tigre et Dragon, le film (2000)"}},
-    {"doubled quotes", kWatchlist + "2024-01-15,\"Le \"\"Grand\"\" Bleu\",\"19\"\"88\",u\r\n",
+    {"doubled quotes",
+     kWatchlist + "2024-01-15,\"Le \"\"Grand\"\" Bleu\",\"19\"\"88\",u\r\n",
      {"Le \"Grand\" Bleu (19\"88)"}},
     {"a quoted field that is only a quote", kWatchlist + "d,\"\"\"\",2000,u\n", {"\" (2000)"}},
     {"line breaks inside a name",
      kWatchlist + "d,\"Deux\r\nlignes\",2001,u\r\nd,\"Une\nautre\",,u\n",
      {"Deux\r\nlignes (2001)", "Une\nautre"}},
-    {"no year: the name alone", kWatchlist + "2024-01-15,Sans date,,https://boxd.it/x\r\n",
+    {"no year: the name alone",
+     kWatchlist + "2024-01-15,Sans date,,https://boxd.it/x\r\n",
      {"Sans date"}},
     {"malformed rows are skipped",
-     kWatchlist +
-         "d,Trop peu,2001\r\n"
-         "d,Al\"ien,1979,u\r\n"
-         "d,\"Brazil\"x,1985,u\r\n"
-         "d,\"Brazil\"\rx,1985,u\r\n"
-         "\r\n"
-         "d,Bon,2002,u\r\n"
-         "d,\"Jamais fermé,2003,u\r\n",
+     kWatchlist + "d,Trop peu,2001\r\n"
+                  "d,Al\"ien,1979,u\r\n"
+                  "d,\"Brazil\"x,1985,u\r\n"
+                  "d,\"Brazil\"\rx,1985,u\r\n"
+                  "\r\n"
+                  "d,Bon,2002,u\r\n"
+                  "d,\"Jamais fermé,2003,u\r\n",
      {"Bon (2002)"}},
-    {"a quoted row end", kWatchlist + "d,\"A\",\"2001\"\r\nd,\"B\",2002,\"u\"\r\n",
-     {"B (2002)"}},
+    {"a quoted row end", kWatchlist + "d,\"A\",\"2001\"\r\nd,\"B\",2002,\"u\"\r\n", {"B (2002)"}},
     {"a CR at the very end ends the last row", kWatchlist + "d,A,2001,u\r", {"A (2001)"}},
     {"a quoted field at the very end", kWatchlist + "d,A,2001,\"u\"", {"A (2001)"}},
     {"more fields than the header's are fine", kWatchlist + "d,A,2001,u,x,y\n", {"A (2001)"}},
@@ -85,42 +86,52 @@ const std::vector<ExportCase> kExportCases = {
      "Letterboxd list export v12\nDate,Name,Tags,URL,Description\n2024,Liste,2001,u,d\n\n",
      {""}},
     {"an IMDb list",
-     kImdb +
-         "1,tt0211915,2024-01-01,2024-01-01,,Amélie,Le Fabuleux Destin d'Amélie Poulain,"
-         "https://www.imdb.com/title/tt0211915/,Movie,8.3,122,2001,\"Comedy, Romance\",800000,"
-         "2001-04-25,Jean-Pierre Jeunet,,\n"
-         "2,tt0000001,2024-01-01,2024-01-01,,Sans année,,u,Movie,,,,,,,,,\n",
+     kImdb + "1,tt0211915,2024-01-01,2024-01-01,,Amélie,Le Fabuleux Destin d'Amélie Poulain,"
+             "https://www.imdb.com/title/tt0211915/,Movie,8.3,122,2001,\"Comedy, Romance\",800000,"
+             "2001-04-25,Jean-Pierre Jeunet,,\n"
+             "2,tt0000001,2024-01-01,2024-01-01,,Sans année,,u,Movie,,,,,,,,,\n",
      {"Amélie (2001)", "Sans année"}},
     {"an older IMDb export",
      kOldImdb + "1,tt0062136,2024-01-01,2024-01-01,,Playtime,u,Movie,7.8,124,1967,Comedy,1,"
                 "1967-12-16,Jacques Tati\r\n",
      {"Playtime (1967)"}},
     {"an IMDb header without a year column",
-     "Position,Const,Created,Modified,Description,Title,URL\n1,tt1,c,m,,Alien,u\n", {"Alien"}},
+     "Position,Const,Created,Modified,Description,Title,URL\n1,tt1,c,m,,Alien,u\n",
+     {"Alien"}},
     {"a header and no films: one empty title", kWatchlist, {""}},
     {"a header without a row end: one empty title", "Date,Name,Year,Letterboxd URI", {""}},
-    {"a Ctrl-Z ends the data", kWatchlist + "d,A,2001,u\r\n\x1A" + "d,B,2002,u\r\n",
-     {"A (2001)"}},
-    {"a Ctrl-Z inside a quoted name ends the data and the row", kWatchlist + "d,\"A\x1A\",1,u\n",
+    {"a Ctrl-Z ends the data", kWatchlist + "d,A,2001,u\r\n\x1A" + "d,B,2002,u\r\n", {"A (2001)"}},
+    {"a Ctrl-Z inside a quoted name ends the data and the row",
+     kWatchlist + "d,\"A\x1A\",1,u\n",
      {""}},
-    {"Windows-1252 bytes pass through", kWatchlist + "d,Am\xE9lie,2001,u\r\n",
+    {"Windows-1252 bytes pass through",
+     kWatchlist + "d,Am\xE9lie,2001,u\r\n",
      {"Am\xE9lie (2001)"}},
     // Plain files whose first line merely looks like a header.
-    {"a space after the header", "Date,Name,Year,Letterboxd URI \r\nd,A,2001,u\r\n",
+    {"a space after the header",
+     "Date,Name,Year,Letterboxd URI \r\nd,A,2001,u\r\n",
      {"Date,Name,Year,Letterboxd URI ", "d,A,2001,u"}},
-    {"another case", "date,name,year,letterboxd uri\r\nd,A,2001,u",
+    {"another case",
+     "date,name,year,letterboxd uri\r\nd,A,2001,u",
      {"date,name,year,letterboxd uri", "d,A,2001,u"}},
     {"a column missing", "Date,Name,Year\r\nd,A,2001", {"Date,Name,Year", "d,A,2001"}},
-    {"another column glued on", "Date,Name,Year,Letterboxd URIs\nd,A,2001,u",
+    {"another column glued on",
+     "Date,Name,Year,Letterboxd URIs\nd,A,2001,u",
      {"Date,Name,Year,Letterboxd URIs\nd,A,2001,u"}},
-    {"a plain file's lone CR after the header", "Date,Name,Year,Letterboxd URI\rd,A,2001,u",
+    {"a plain file's lone CR after the header",
+     "Date,Name,Year,Letterboxd URI\rd,A,2001,u",
      {"Date,Name,Year,Letterboxd URI", "d,A,2001,u"}},
-    {"a list export without its number", "Letterboxd list export v\r\nX", {"Letterboxd list export v", "X"}},
-    {"a list export with more after its number", "Letterboxd list export v7b\r\nX",
+    {"a list export without its number",
+     "Letterboxd list export v\r\nX",
+     {"Letterboxd list export v", "X"}},
+    {"a list export with more after its number",
+     "Letterboxd list export v7b\r\nX",
      {"Letterboxd list export v7b", "X"}},
-    {"IMDb columns cut short", "Position,Const,Created,Modified,Description,Title\r\nX",
+    {"IMDb columns cut short",
+     "Position,Const,Created,Modified,Description,Title\r\nX",
      {"Position,Const,Created,Modified,Description,Title", "X"}},
-    {"a header after a first line", "Alien\r\nDate,Name,Year,Letterboxd URI\r\n",
+    {"a header after a first line",
+     "Alien\r\nDate,Name,Year,Letterboxd URI\r\n",
      {"Alien", "Date,Name,Year,Letterboxd URI"}},
 };
 
@@ -162,8 +173,9 @@ TEST_CASE("an export's titles decode in the file's encoding") {
   CHECK(ListOf(kWatchlist + "d,Le M\xE9pris,1963,u\r\n").TitleText(0) == u"Le Mépris (1963)");
 
   // The same export in UTF-16, both byte orders, with an odd last byte that no row takes.
-  const std::u16string text = u"Date,Name,Year,Letterboxd URI\r\nd,\"Le \"\"Mépris\"\"\",1963,u\r\n"
-                              u"d,Alien,,u";
+  const std::u16string text =
+      u"Date,Name,Year,Letterboxd URI\r\nd,\"Le \"\"Mépris\"\"\",1963,u\r\n"
+      u"d,Alien,,u";
   for (const bool bigEndian : {false, true}) {
     std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
     for (const char16_t unit : text) {

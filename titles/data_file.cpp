@@ -166,8 +166,8 @@ class Reader final : private CsvTitleSink {
       // Reporting the first failure matters more: the titles kept are those before this one.
     } catch (const TooManyLines&) {
     }
-    const std::size_t end = cutAt_  ? *cutAt_
-                            : csv_  ? csv_->TitlesEnd()
+    const std::size_t end = cutAt_   ? *cutAt_
+                            : csv_   ? csv_->TitlesEnd()
                             : ctrlZ_ ? *ctrlZ_
                                      : filled_;
     return TitleList(std::move(buffer_), end, std::move(starts_), Encoding());
@@ -205,8 +205,8 @@ class Reader final : private CsvTitleSink {
       AddTitle(mark_->length);
     }
     if (!exportDecided_) {
-      const CsvHeaderVerdict verdict = WatchlistCsv::Recognise(
-          Bytes(), mark_->length, filled_, CsvUnitsOf(mark_->encoding), atEnd);
+      const CsvHeaderVerdict verdict = WatchlistCsv::Recognise(Bytes(), mark_->length, filled_,
+                                                               CsvUnitsOf(mark_->encoding), atEnd);
       if (verdict.kind == CsvHeaderVerdict::kNeedMore) {
         return;
       }

@@ -1,8 +1,8 @@
 #include "titles/pick.h"
 
-#include <cassert>
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <chrono>
 #include <new>
 

@@ -54,11 +54,10 @@ struct ByteUnits {
   static const char* FindInUnquoted(const char* from, const char* to) {
 #if defined(__SSE2__)
     from = FindFast(from, to, [](__m128i bytes) {
-      return _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
-                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))),
-          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
-                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\x1A'))));
+      return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))),
+                          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\x1A'))));
     });
 #endif
     for (; from != to; ++from) {
@@ -288,7 +287,7 @@ WatchlistCsv::WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_
     // Back over the row end (LF, CR LF, a CR at the end of the data) or the Ctrl-Z.
     while (end > dataStart) {
       const char* at = buffer + end - unitSize;
-      const char16_t unit = units == CsvUnits::kBytes ? ByteUnits::At(at)
+      const char16_t unit = units == CsvUnits::kBytes            ? ByteUnits::At(at)
                             : units == CsvUnits::kUtf16BigEndian ? Utf16Units<true>::At(at)
                                                                  : Utf16Units<false>::At(at);
       if (unit != kCr && unit != kLf) {
@@ -451,7 +450,8 @@ void WatchlistCsv::FinishUnits(char* buffer, CsvTitleSink& sink) {
       return EndRow<Units>(buffer, p, p, sink);
     case State::kUnquoted: {
       // A CR at the very end of the data is the last row's end, cut short.
-      const std::size_t contentEnd = p > fieldStart_ && Units::At(buffer + p - k) == kCr ? p - k : p;
+      const std::size_t contentEnd =
+          p > fieldStart_ && Units::At(buffer + p - k) == kCr ? p - k : p;
       CloseField<Units>(fieldStart_, contentEnd);
       return EndRow<Units>(buffer, contentEnd, p, sink);
     }
@@ -482,9 +482,8 @@ template <class Units>
 void WatchlistCsv::EndRow(char* buffer, std::size_t contentEnd, std::size_t next,
                           CsvTitleSink& sink) {
   if (!inFilms_) {
-    if (!malformed_ &&
-        Spells<Units>(buffer + rowStart_, (contentEnd - rowStart_) / Units::kSize,
-                      kListFilmsHeader)) {
+    if (!malformed_ && Spells<Units>(buffer + rowStart_, (contentEnd - rowStart_) / Units::kSize,
+                                     kListFilmsHeader)) {
       inFilms_ = true;
       nameColumn_ = 1;
       yearColumn_ = 2;

@@ -81,6 +81,9 @@ value_of() { # key's text from registry_key, value name; prints "TYPE DATA", emp
 }
 
 settings_key='HKCU\SOFTWARE\Talvenor\Zapotine'
+classes='HKCU\Software\Classes'
+application_key="$classes\\Applications\\zapotine.exe"
+file_type=Zapotine.ListeDeFilms
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zapotine'
 
 # The user's folders as Wine's programs see them, and where they are on this side.
@@ -113,6 +116,11 @@ done
 wine_quiet reg delete 'HKCU\SOFTWARE\Talvenor' /f || true
 wine_quiet reg delete "$uninstall_key" /f || true
 rm -rf "$install_folder" "$profile/Documents/Zapotine" "$start_menu_shortcut" "$desktop_shortcut"
+for key in "$application_key" "$classes\\$file_type" "$classes\\.txt" "$classes\\.csv"; do
+    wine_quiet reg delete "$key" /f || true
+done
+# Another program offered for .txt: its entry must outlive Zapotine's.
+wine_quiet reg add "$classes\\.txt\\OpenWithProgids" /v Autre.Editeur /t REG_SZ /d "" /f
 
 install() { # arguments of the setup program
     local status=0
@@ -182,6 +190,39 @@ expect_uninstalled() {
     return 0
 }
 
+# "Ouvrir avec" offers Zapotine for .txt and .csv, and no extension gets it as its default.
+expect_open_with() {
+    local command="REG_SZ \"$install_folder_windows\\zapotine.exe\" \"%1\""
+    expect_equal "Applications\\zapotine.exe open command" "$command" \
+        "$(value_of "$(registry_key "$application_key\\shell\\open\\command")" '(Default)')"
+    expect_equal "$file_type open command" "$command" \
+        "$(value_of "$(registry_key "$classes\\$file_type\\shell\\open\\command")" '(Default)')"
+    local types extension
+    types=$(registry_key "$application_key\\SupportedTypes") || fail "no SupportedTypes"
+    for extension in .txt .csv; do
+        [[ -n $(value_of "$types" "\\$extension") ]] || fail "SupportedTypes lacks $extension"
+        [[ -n $(value_of "$(registry_key "$classes\\$extension\\OpenWithProgids")" "$file_type") ]] ||
+            fail "$extension\\OpenWithProgids lacks $file_type"
+        [[ $(value_of "$(registry_key "$classes\\$extension")" '(Default)') != *Zapotine* ]] ||
+            fail "Zapotine became the default program of $extension"
+    done
+    [[ -n $(value_of "$(registry_key "$classes\\.txt\\OpenWithProgids")" Autre.Editeur) ]] ||
+        fail "another program's .txt entry went away"
+}
+
+# Everything the installer added for "Ouvrir avec" is gone, and nothing else.
+expect_open_with_gone() {
+    local key
+    for key in "$application_key" "$classes\\$file_type" "$classes\\.csv"; do
+        registry_key_exists "$key" && fail "still in the registry: $key"
+    done
+    local txt
+    txt=$(registry_key "$classes\\.txt\\OpenWithProgids") || fail "another program's .txt entry went away"
+    [[ -n $(value_of "$txt" Autre.Editeur) ]] || fail "another program's .txt entry went away"
+    [[ -z $(value_of "$txt" "$file_type") ]] || fail "$file_type stayed in .txt\\OpenWithProgids"
+    return 0
+}
+
 echo "--- the setup program's version record"
 record=$("$WINELOADER" "$version_record" "$setup" </dev/null 2>&1 | tr -d '\r')
 program_record=$("$WINELOADER" "$version_record" "$program" </dev/null 2>&1 | tr -d '\r')
@@ -201,6 +242,7 @@ expect_equal "program FileDescription" "Choisit les films vidéos pour les oisif
 echo "--- 1. silent install, first run"
 install
 expect_installed
+expect_open_with
 expect_absent "$desktop_shortcut"
 expect_equal "remembered data file" "REG_SZ $documents_list_windows" \
     "$(value_of "$(registry_key "$settings_key")" NomFichier)"
@@ -233,6 +275,7 @@ fi
 echo "--- 3. silent uninstall"
 uninstall
 expect_uninstalled
+expect_open_with_gone
 expect_equal "remembered data file after an uninstall" "REG_SZ $documents_list_windows" \
     "$(value_of "$(registry_key "$settings_key")" NomFichier)"
 cmp -s "$starter_list" "$documents_list" || fail "the list did not stay after an uninstall"

@@ -15,6 +15,10 @@ namespace {
 // Room for the longest path Windows accepts.
 constexpr std::size_t kNameCapacity = 32768;
 
+// Lists of films first, plain text or a film site's watchlist export; then anything.
+constexpr wchar_t kFilter[] =
+    L"Listes de films (*.txt;*.csv)\0*.txt;*.csv\0Tous les fichiers (*.*)\0*.*\0";
+
 }  // namespace
 
 std::optional<std::wstring> OpenDialog::Run(HWND owner) {
@@ -33,6 +37,8 @@ std::optional<std::wstring> OpenDialog::Run(HWND owner) {
   ofn.hwndOwner = owner;
   ofn.lpstrFile = name.data();
   ofn.nMaxFile = static_cast<DWORD>(name.size());
+  ofn.lpstrFilter = kFilter;
+  ofn.nFilterIndex = 1;
   // The current directory stays where the program started: a relative data file name keeps
   // meaning the same file.
   ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
