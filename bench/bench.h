@@ -20,6 +20,16 @@ std::optional<FileEncoding> FileEncodingNamed(std::string_view name);
 void GenerateDataFile(std::uint64_t lines, std::uint64_t seed, const std::string& path,
                       FileEncoding encoding = FileEncoding::kWindows1252);
 
+// Writes a Letterboxd watchlist export of `rows` films to `exportPath` and a plain data file of the
+// same titles, "Name (Year)", to `plainPath` (UTF-8 without a mark, LF and CR LF line ends as
+// each site writes). Some names hold a comma or doubled quotes, and are quoted.
+void GenerateWatchlistExport(std::uint64_t rows, const std::string& exportPath,
+                             const std::string& plainPath);
+
+// Draw times of the rounds through a list of `entries`, printed as "key value" lines: the first
+// draw (which makes the round's memory), then the mean and the slowest of the next ones.
+void MeasureRounds(std::int32_t entries, int draws);
+
 // Everything a load runs: open, read, pick once from the clock, decode the title, free. Returns the
 // title picked, in UTF-8.
 std::string LoadAndPick(const std::string& path);

@@ -178,6 +178,75 @@ void GenerateDataFile(std::uint64_t lines, std::uint64_t seed, const std::string
   }
 }
 
+void GenerateWatchlistExport(std::uint64_t rows, const std::string& exportPath,
+                             const std::string& plainPath) {
+  std::unique_ptr<std::FILE, FileCloser> exported(std::fopen(exportPath.c_str(), "wb"));
+  std::unique_ptr<std::FILE, FileCloser> plain(std::fopen(plainPath.c_str(), "wb"));
+  if (!exported || !plain) {
+    throw std::runtime_error("cannot create " + exportPath + " or " + plainPath);
+  }
+  Random random(rows * 0x9E3779B97F4A7C15ull + 1);
+  std::string exportChunk = "Date,Name,Year,Letterboxd URI\n";
+  std::string plainChunk;
+  const auto flush = [](std::FILE* file, std::string& chunk) {
+    if (std::fwrite(chunk.data(), 1, chunk.size(), file) != chunk.size()) {
+      throw std::runtime_error("cannot write a generated file");
+    }
+    chunk.clear();
+  };
+  for (std::uint64_t i = 0; i < rows; ++i) {
+    std::string name;
+    const std::size_t target = 5 + random.Below(40);
+    while (name.size() < target) {
+      if (!name.empty()) {
+        name.push_back(' ');
+      }
+      name += kWords[random.Below(kWords.size())];
+    }
+    const unsigned kind = static_cast<unsigned>(random.Below(16));
+    if (kind == 0) {
+      // A comma after the first word.
+      const std::size_t space = name.find(' ');
+      name = space == std::string::npos ? name + ','
+                                        : name.substr(0, space) + ',' + name.substr(space);
+    } else if (kind == 1) {
+      name.insert(name.begin(), '"');
+      name.push_back('"');
+    }
+    const std::string year = std::to_string(1920 + random.Below(105));
+    std::string field;
+    if (kind <= 1) {
+      field.push_back('"');
+      for (const char c : name) {
+        field.append(c == '"' ? 2 : 1, c);
+      }
+      field.push_back('"');
+    } else {
+      field = name;
+    }
+    char date[16];
+    std::snprintf(date, sizeof date, "20%02u-%02u-%02u", static_cast<unsigned>(random.Below(25)),
+                  static_cast<unsigned>(1 + random.Below(12)),
+                  static_cast<unsigned>(1 + random.Below(28)));
+    exportChunk.append(date).append(",").append(field).append(",").append(year);
+    // Letterboxd's short links: four letters or digits.
+    exportChunk.append(",https://boxd.it/");
+    for (int letter = 0; letter < 4; ++letter) {
+      exportChunk.push_back(
+          "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"[random.Below(62)]);
+    }
+    exportChunk.push_back('\n');
+    plainChunk.append(name).append(" (").append(year).append(")\r\n");
+    if (exportChunk.size() >= (1 << 20) || i + 1 == rows) {
+      flush(exported.get(), exportChunk);
+      flush(plain.get(), plainChunk);
+    }
+  }
+  if (std::fclose(exported.release()) != 0 || std::fclose(plain.release()) != 0) {
+    throw std::runtime_error("cannot write a generated file");
+  }
+}
+
 std::optional<FileEncoding> FileEncodingNamed(std::string_view name) {
   struct Named {
     std::string_view name;

@@ -14,6 +14,11 @@ constexpr std::string_view kUsage =
     "                                           write N deterministic film titles; ENCODING\n"
     "                                           windows-1252 (default), utf-8, utf-8-bom,\n"
     "                                           utf-16le or utf-16be\n"
+    "       zapotine_bench export N EXPORT PLAIN\n"
+    "                                           write a Letterboxd export of N films and a plain\n"
+    "                                           file of the same titles\n"
+    "       zapotine_bench rounds N [D]         draw times of rounds through N entries, D draws\n"
+    "                                           (1000000)\n"
     "       zapotine_bench load FILE            open, read, pick once, free; print the title\n"
     "       zapotine_bench measure FILE [R]     read speed (best of R), memory, pick, free\n"
     "       zapotine_bench reload FILE [K [E [L]]]\n"
@@ -43,6 +48,15 @@ int Run(int argc, char** argv) {
       return Usage();
     }
     bench::GenerateDataFile(lines, lines, argv[3], *encoding);
+    return 0;
+  }
+  if (command == "export" && argc == 5) {
+    bench::GenerateWatchlistExport(std::strtoull(argv[2], nullptr, 10), argv[3], argv[4]);
+    return 0;
+  }
+  if (command == "rounds" && (argc == 3 || argc == 4)) {
+    bench::MeasureRounds(static_cast<std::int32_t>(Number(argc, argv, 2, 10'000'000)),
+                         static_cast<int>(Number(argc, argv, 3, 1'000'000)));
     return 0;
   }
   if (command == "load" && argc == 3) {

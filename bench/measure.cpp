@@ -109,6 +109,38 @@ std::size_t PeakResidentBytes() {
   return StatusBytes("VmHWM");
 }
 
+void MeasureRounds(std::int32_t entries, int draws) {
+  TitleRounds rounds;
+  std::uint32_t seed = 12'345'678;
+  const auto next = [&] {
+    seed = (seed * 2654435761u + 7) % 86'400'000;
+    return seed;
+  };
+  Clock::time_point start = Clock::now();
+  std::int64_t sink = rounds.Draw(next(), entries);
+  const double first = SecondsSince(start);
+  double slowest = 0;
+  start = Clock::now();
+  for (int i = 0; i < draws; ++i) {
+    const Clock::time_point one = Clock::now();
+    sink += rounds.Draw(next(), entries);
+    slowest = std::max(slowest, SecondsSince(one));
+  }
+  const double timed = SecondsSince(start);
+  // The same draws without a clock around each: the mean.
+  TitleRounds again;
+  again.Draw(next(), entries);
+  start = Clock::now();
+  for (int i = 0; i < draws; ++i) {
+    sink += again.Draw(next(), entries);
+  }
+  const double mean = SecondsSince(start) / draws;
+  std::printf("entries %d\ndraws %d\nfirst_draw_us %.1f\nmean_draw_us %.3f\n", entries, draws,
+              first * 1e6, mean * 1e6);
+  std::printf("slowest_draw_us %.3f\ntimed_loop_ms %.1f\nsink %lld\n", slowest * 1e6, timed * 1e3,
+              static_cast<long long>(sink % 2));
+}
+
 std::string LoadAndPick(const std::string& path) {
   const TitleList titles = ReadFile(path);
   SystemUtcClock clock;

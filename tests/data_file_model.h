@@ -296,7 +296,8 @@ inline ModelList ModelRead(std::string_view file) {
     list.encoding = nonAscii && ModelIsUtf8(data) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
   }
 
-  if (auto exported = ModelExportTitles(characters, unit, bigEndian)) {
+  // Exports are read in UTF-8 or Windows-1252 only.
+  if (auto exported = unit == 1 ? ModelExportTitles(characters, unit, bigEndian) : std::nullopt) {
     list.titles = std::move(*exported);
     return list;
   }

@@ -84,41 +84,6 @@ struct ByteUnits {
   }
 };
 
-template <bool kBigEndian>
-struct Utf16Units {
-  static constexpr std::size_t kSize = 2;
-
-  static char16_t At(const char* at) {
-    const auto first = static_cast<unsigned char>(at[0]);
-    const auto second = static_cast<unsigned char>(at[1]);
-    return static_cast<char16_t>(kBigEndian ? first << 8 | second : second << 8 | first);
-  }
-  static void Put(char* at, char16_t character) {
-    const auto high = static_cast<char>(character >> 8);
-    const auto low = static_cast<char>(character & 0xFF);
-    at[0] = kBigEndian ? high : low;
-    at[1] = kBigEndian ? low : high;
-  }
-  static const char* FindInUnquoted(const char* from, const char* to) {
-    for (; from != to; from += kSize) {
-      const char16_t unit = At(from);
-      if (unit == kComma || unit == kQuote || unit == kLf || unit == kCtrlZ) {
-        break;
-      }
-    }
-    return from;
-  }
-  static const char* FindInQuoted(const char* from, const char* to) {
-    for (; from != to; from += kSize) {
-      const char16_t unit = At(from);
-      if (unit == kQuote || unit == kCtrlZ) {
-        break;
-      }
-    }
-    return from;
-  }
-};
-
 // Whether the `count` units at `at` spell `text`.
 template <class Units>
 bool Spells(const char* at, std::size_t count, std::string_view text) {
@@ -269,14 +234,12 @@ CsvUnits CsvUnitsOf(TextEncoding encoding) {
 
 CsvHeaderVerdict WatchlistCsv::Recognise(const char* buffer, std::size_t dataStart,
                                          std::size_t filled, CsvUnits units, bool atEnd) {
-  switch (units) {
-    case CsvUnits::kUtf16LittleEndian:
-      return RecogniseUnits<Utf16Units<false>>(buffer, dataStart, filled, atEnd);
-    case CsvUnits::kUtf16BigEndian:
-      return RecogniseUnits<Utf16Units<true>>(buffer, dataStart, filled, atEnd);
-    default:
-      return RecogniseUnits<ByteUnits>(buffer, dataStart, filled, atEnd);
+  // The sites write their exports in UTF-8: a UTF-16 file is a plain one, which keeps the
+  // program small.
+  if (units != CsvUnits::kBytes) {
+    return {CsvHeaderVerdict::kPlainText};
   }
+  return RecogniseUnits<ByteUnits>(buffer, dataStart, filled, atEnd);
 }
 
 WatchlistCsv::WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_t rowsStart,
@@ -287,9 +250,7 @@ WatchlistCsv::WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_
     // Back over the row end (LF, CR LF, a CR at the end of the data) or the Ctrl-Z.
     while (end > dataStart) {
       const char* at = buffer + end - unitSize;
-      const char16_t unit = units == CsvUnits::kBytes            ? ByteUnits::At(at)
-                            : units == CsvUnits::kUtf16BigEndian ? Utf16Units<true>::At(at)
-                                                                 : Utf16Units<false>::At(at);
+      const char16_t unit = ByteUnits::At(at);
       if (unit != kCr && unit != kLf) {
         break;
       }
@@ -297,18 +258,7 @@ WatchlistCsv::WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_
     }
     return (end - dataStart) / unitSize;
   };
-  std::optional<HeaderColumns> columns;
-  switch (units) {
-    case CsvUnits::kUtf16LittleEndian:
-      columns = HeaderOf<Utf16Units<false>>(buffer + dataStart, lineEnd(2));
-      break;
-    case CsvUnits::kUtf16BigEndian:
-      columns = HeaderOf<Utf16Units<true>>(buffer + dataStart, lineEnd(2));
-      break;
-    default:
-      columns = HeaderOf<ByteUnits>(buffer + dataStart, lineEnd(1));
-      break;
-  }
+  const std::optional<HeaderColumns> columns = HeaderOf<ByteUnits>(buffer + dataStart, lineEnd(1));
   if (columns) {
     inFilms_ = columns->films;
     nameColumn_ = columns->name;
@@ -318,25 +268,11 @@ WatchlistCsv::WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_
 }
 
 bool WatchlistCsv::Parse(char* buffer, std::size_t end, CsvTitleSink& sink) {
-  switch (units_) {
-    case CsvUnits::kUtf16LittleEndian:
-      return ParseUnits<Utf16Units<false>>(buffer, end, sink);
-    case CsvUnits::kUtf16BigEndian:
-      return ParseUnits<Utf16Units<true>>(buffer, end, sink);
-    default:
-      return ParseUnits<ByteUnits>(buffer, end, sink);
-  }
+  return ParseUnits<ByteUnits>(buffer, end, sink);
 }
 
 void WatchlistCsv::Finish(char* buffer, CsvTitleSink& sink) {
-  switch (units_) {
-    case CsvUnits::kUtf16LittleEndian:
-      return FinishUnits<Utf16Units<false>>(buffer, sink);
-    case CsvUnits::kUtf16BigEndian:
-      return FinishUnits<Utf16Units<true>>(buffer, sink);
-    default:
-      return FinishUnits<ByteUnits>(buffer, sink);
-  }
+  return FinishUnits<ByteUnits>(buffer, sink);
 }
 
 template <class Units>
