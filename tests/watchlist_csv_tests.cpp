@@ -64,6 +64,12 @@ const std::vector<ExportCase> kExportCases = {
     {"a quoted row end", kWatchlist + "d,\"A\",\"2001\"\r\nd,\"B\",2002,\"u\"\r\n", {"B (2002)"}},
     {"a CR at the very end ends the last row", kWatchlist + "d,A,2001,u\r", {"A (2001)"}},
     {"a quoted field at the very end", kWatchlist + "d,A,2001,\"u\"", {"A (2001)"}},
+    {"a CR before the Ctrl-Z that ends the data, after a quote",
+     kWatchlist + "d,A,2001,\"u\"\r\x1A",
+     {"A (2001)"}},
+    {"a header, a CR and the Ctrl-Z that ends the data",
+     "Date,Name,Year,Letterboxd URI\r\x1A",
+     {""}},
     {"more fields than the header's are fine", kWatchlist + "d,A,2001,u,x,y\n", {"A (2001)"}},
     {"ratings: a row needs the added column too",
      "Date,Name,Year,Letterboxd URI,Rating\r\nd,Alien,1979,u,4.5\r\nd,Brazil,1985,u\r\n"

@@ -212,7 +212,7 @@ class Reader final : private CsvTitleSink {
       }
       exportDecided_ = true;
       if (verdict.kind == CsvHeaderVerdict::kExport) {
-        csv_.emplace(Bytes(), mark_->length, verdict.rowsStart, CsvUnitsOf(mark_->encoding));
+        csv_.emplace(Bytes(), mark_->length, verdict.rowsStart);
       }
     }
     if (csv_) {

@@ -208,6 +208,8 @@ CsvHeaderVerdict RecogniseUnits(const char* buffer, std::size_t dataStart, std::
         rowsStart = count;
       } else if (Units::At(data + (lineEnd + 1) * k) == kLf) {
         rowsStart = lineEnd + 2;
+      } else if (Units::At(data + (lineEnd + 1) * k) == kCtrlZ) {
+        rowsStart = lineEnd + 1;  // a CR at the end of the data
       } else {
         return plain;
       }
@@ -242,9 +244,8 @@ CsvHeaderVerdict WatchlistCsv::Recognise(const char* buffer, std::size_t dataSta
   return RecogniseUnits<ByteUnits>(buffer, dataStart, filled, atEnd);
 }
 
-WatchlistCsv::WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_t rowsStart,
-                           CsvUnits units)
-    : units_(units), position_(rowsStart), out_(dataStart), rowStart_(rowsStart) {
+WatchlistCsv::WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_t rowsStart)
+    : position_(rowsStart), out_(dataStart), rowStart_(rowsStart) {
   const auto lineEnd = [&](std::size_t unitSize) {
     std::size_t end = rowsStart;
     // Back over the row end (LF, CR LF, a CR at the end of the data) or the Ctrl-Z.
@@ -363,6 +364,10 @@ bool WatchlistCsv::ParseUnits(char* buffer, std::size_t end, CsvTitleSink& sink)
           EndRow<Units>(buffer, p - k, p + k, sink);
           p += k;
           continue;
+        }
+        if (Units::At(buffer + p) == kCtrlZ) {
+          position_ = p;  // a CR at the end of the data
+          return true;
         }
         malformed_ = true;
         state_ = State::kUnquoted;

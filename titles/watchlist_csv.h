@@ -29,7 +29,8 @@
 
 namespace zapotine {
 
-// How the units of the data are written: the CSV syntax is ASCII, in one byte or in UTF-16.
+// How the units of the data are written. Exports are read from one-byte units only (UTF-8 or
+// Windows-1252, as the sites write them): a UTF-16 file is a plain one.
 enum class CsvUnits { kBytes, kUtf16LittleEndian, kUtf16BigEndian };
 
 CsvUnits CsvUnitsOf(TextEncoding encoding);
@@ -65,7 +66,7 @@ class WatchlistCsv {
                                     CsvUnits units, bool atEnd);
 
   // After Recognise said kExport for the same data. Titles are written from `dataStart` on.
-  WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_t rowsStart, CsvUnits units);
+  WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_t rowsStart);
 
   // Parses the whole units from Position() to `end` in `buffer` (which may have moved since the
   // last call, with the same content). Returns true when a Ctrl-Z ended the data: Position() is
@@ -97,7 +98,6 @@ class WatchlistCsv {
   template <class Units>
   void WriteTitle(char* buffer, CsvTitleSink& sink);
 
-  CsvUnits units_;
   // The columns of the film rows; a list export has none until its films' header.
   bool inFilms_ = true;
   std::size_t nameColumn_ = 1;
