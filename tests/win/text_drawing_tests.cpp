@@ -281,3 +281,34 @@ TEST_CASE("in any script, a line is centred, clipped at the label's edges and ne
   CHECK(ink.bottom <= label.bottom);
   CHECK_FALSE(canvas.InkBetween(painted, canvas.lineHeight(), label.bottom - label.top));
 }
+
+TEST_CASE("each character keeps the label's font wherever that font has it") {
+  Canvas canvas;
+  const FontHandle labelFont = MakeFont(kLabelFont, 96);
+  TextPainter painter(labelFont.get());
+  const std::wstring_view kTitles[] = {
+      L"Caf\u00E9 \u2014 \u0421\u0442\u0430\u043B\u043A\u0435\u0440 \u2014 "
+      L"\u5343\u3068\u5343\u5C0B",
+      L"\u5343\u3068\u5343\u5C0B Brazil",
+      L"Am\u00E9lie \u03A9 Am\u00E9lie",
+      L"\u05E9\u05DC\u05D5\u05DD Caf\u00E9 \u05E9\u05DC\u05D5\u05DD",
+      L"\U0001F3AC Caf\u00E9 \u0151",
+  };
+  for (const std::wstring_view title : kTitles) {
+    CAPTURE(title.size());
+    // Which characters the label's font has, asked of the font alone.
+    std::vector<WORD> glyphs(title.size());
+    {
+      const ScopedSelection selected(canvas.dc(), labelFont.get());
+      REQUIRE(GetGlyphIndicesW(canvas.dc(), title.data(), static_cast<int>(title.size()),
+                               glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR);
+    }
+    const std::vector<HFONT> fonts = painter.FontOfEachCharacter(canvas.dc(), title);
+    REQUIRE(fonts.size() == title.size());
+    for (std::size_t i = 0; i < title.size(); ++i) {
+      CAPTURE(i);
+      const bool labelHasIt = glyphs[i] != 0xFFFF && (title[i] < 0xD800 || title[i] > 0xDFFF);
+      CHECK((fonts[i] == labelFont.get()) == labelHasIt);
+    }
+  }
+}
