@@ -169,6 +169,8 @@ bool FontFallback::Present(HDC dc, Face& face) {
     wchar_t actual[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, actual);
     if (lstrcmpiW(actual, face.name) != 0) {
+      // Windows refuses to delete a font that is selected: it would stay for good.
+      SelectObject(dc, labelFont_);
       face.owned.Reset();
       face.font = nullptr;
       return false;
