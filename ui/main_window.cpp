@@ -115,7 +115,7 @@ void MainWindow::PlaceCentred(UINT dpi) {
 }
 
 void MainWindow::SetLabelText(std::u16string_view text) {
-  titleText_ = win::WideFromUtf16(text);
+  titleText_.assign(win::WideView(text));
   // The control's own text is what screen readers and automation read.
   SetWindowTextW(titleLabel_, titleText_.c_str());
   InvalidateRect(titleLabel_, nullptr, FALSE);
@@ -145,7 +145,7 @@ std::optional<FileName> MainWindow::RunOpenDialog() {
   if (!chosen) {
     return std::nullopt;
   }
-  return win::FileNameFromWide(*chosen);
+  return FileName(win::Utf16View(*chosen));
 }
 
 void MainWindow::ShowContextMenu(MenuOpening opening) {
@@ -206,7 +206,7 @@ void MainWindow::OpenDroppedFile(HDROP drop) {
   // While a box, the dialog or the About box is up the window takes no input, drops included: a
   // load must not start inside another.
   if (first && IsWindowEnabled(hwnd())) {
-    OpenChosenDataFile(win::FileNameFromWide(*first));
+    OpenChosenDataFile(FileName(win::Utf16View(*first)));
   }
 }
 

@@ -4,17 +4,20 @@
 
 #include <memory>
 
+#include "ui/win/text.h"
+
 namespace zapotine::win {
 
 namespace {
 
 // Calls `get(buffer, size)`, which returns the length it wrote or the size it needs, with a
-// buffer that grows until the whole text fits.
-template <typename Get>
-std::wstring GrowingText(Get get) {
-  std::wstring text(MAX_PATH, L'\0');
+// buffer that grows until the whole text fits. Windows writes a FileName's units as they are.
+template <typename Text = std::wstring, typename Get>
+Text GrowingText(Get get) {
+  Text text(MAX_PATH, {});
   for (;;) {
-    const DWORD length = get(text.data(), static_cast<DWORD>(text.size()));
+    const DWORD length =
+        get(reinterpret_cast<wchar_t*>(text.data()), static_cast<DWORD>(text.size()));
     if (length == 0) {
       return {};
     }
@@ -49,6 +52,12 @@ std::wstring SystemFolder() {
 std::wstring FullPathName(const std::wstring& name) {
   return GrowingText([&name](wchar_t* buffer, DWORD size) {
     return GetFullPathNameW(name.c_str(), size, buffer, nullptr);
+  });
+}
+
+FileName FullPathName(const FileName& name) {
+  return GrowingText<FileName>([&name](wchar_t* buffer, DWORD size) {
+    return GetFullPathNameW(WideCString(name), size, buffer, nullptr);
   });
 }
 
