@@ -371,7 +371,7 @@ void ReadTitleList(DataFile& file, TitleList& titles, std::int32_t maxTitles) {
     throw InOutError(std::string(kOutOfMemoryMessage));
   } catch (const TooManyLines&) {
     titles = reader.TakeTitles();
-    throw InOutError(Utf8Text(u8"Trop de lignes dans le fichier de données"));
+    throw InOutError("Trop de lignes dans le fichier de données");
   } catch (...) {
     titles = reader.TakeTitles();
     throw;

@@ -137,7 +137,7 @@ void MainWindow::StopTicking() {
 }
 
 void MainWindow::ShowErrorBox(std::string_view caption, std::string_view text) {
-  win::ShowErrorBox(hwnd(), win::WideFrom1252(caption), win::WideFrom1252(text));
+  win::ShowErrorBox(hwnd(), win::WideFromUtf8(caption), win::WideFromUtf8(text));
 }
 
 std::optional<FileName> MainWindow::RunOpenDialog() {

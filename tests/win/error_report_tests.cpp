@@ -16,7 +16,7 @@ TEST_CASE("error messages end with a full stop") {
   };
   const Case cases[] = {
       {"Erreur d'E/S 21", "Erreur d'E/S 21."},
-      {"Le p\xE9riph\xE9rique n'est pas pr\xEAt.", "Le p\xE9riph\xE9rique n'est pas pr\xEAt."},
+      {"Le périphérique n'est pas prêt.", "Le périphérique n'est pas prêt."},
       {"Trop de lignes...", "Trop de lignes..."},
       {"Vraiment ?", "Vraiment ?."},
       {"", ""},
@@ -38,9 +38,8 @@ TEST_CASE("an error box shows the message's UTF-8 text whatever the system's cod
     std::wstring shown;
   };
   const Case cases[] = {
-      {"plain ASCII", "CreateWindowEx failed", L"CreateWindowEx failed."},
-      {"French", "Le p\u00e9riph\u00e9rique n'est pas pr\u00eat.",
-       L"Le p\u00e9riph\u00e9rique n'est pas pr\u00eat."},
+      {"plain ASCII", "Erreur d'E/S 21", L"Erreur d'E/S 21."},
+      {"French", "Le périphérique n'est pas prêt.", L"Le périphérique n'est pas prêt."},
       {"Cyrillic, from a Russian system",
        "\u041f\u0440\u043e\u0446\u0435\u0441\u0441 \u043d\u0435 \u043c\u043e\u0436\u0435\u0442",
        L"\u041f\u0440\u043e\u0446\u0435\u0441\u0441 \u043d\u0435 \u043c\u043e\u0436\u0435\u0442."},
