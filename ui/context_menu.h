@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <span>
+
 #include "ui/win/handles.h"
 
 namespace zapotine {
@@ -22,6 +24,9 @@ struct MenuItem {
 };
 
 win::MenuHandle BuildContextMenu();
+
+// The menu's items in their order, separators included.
+std::span<const MenuItem> ContextMenuItems();
 
 // How the menu was asked for: a menu opened from the keyboard starts with its first item
 // selected, so that arrows, Enter and screen readers reach the commands at once.

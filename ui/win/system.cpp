@@ -29,6 +29,11 @@ Text GrowingText(Get get) {
   }
 }
 
+bool IsFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
 
 std::wstring ProgramPath() {
@@ -76,6 +81,22 @@ std::wstring SystemMessage(unsigned long errorCode) {
     message.pop_back();
   }
   return message;
+}
+
+std::wstring ProgramFolder() {
+  const std::wstring path = ProgramPath();
+  return path.substr(0, path.find_last_of(L"\\/"));
+}
+
+std::wstring FindSoundFile(const std::wstring& fileName) {
+  if (IsFile(fileName)) {
+    return FullPathName(fileName);
+  }
+  const std::wstring besideProgram = ProgramFolder() + L"\\" + fileName;
+  if (IsFile(besideProgram)) {
+    return besideProgram;
+  }
+  return {};
 }
 
 }  // namespace zapotine::win
