@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "titles/file_name.h"
+
 namespace zapotine::win {
 
 // The full path of the running program file.
