@@ -14,17 +14,15 @@ namespace zapotine {
 
 // The message shown whenever a data file cannot be opened, whatever the reason.
 inline constexpr std::string_view kErrorCaption = "Erreur";
-// "Fichier de données introuvable..." and "Faut reconfigurer tout ça, s'pas ?" on two lines.
+// Two lines: the CR breaks them.
 inline constexpr std::string_view kDataFileNotFound =
-    "Fichier de donn\xE9"
-    "es introuvable...\rFaut reconfigurer tout \xE7"
-    "a, s'pas ?";
+    "Fichier de données introuvable...\rFaut reconfigurer tout ça, s'pas ?";
 
 // What loading needs from the main window.
 class LoadHost {
  public:
   virtual ~LoadHost() = default;
-  // A modal message box with the error icon and one "OK" button. Windows-1252 texts.
+  // A modal message box with the error icon and one "OK" button. UTF-8 texts.
   virtual void ShowErrorBox(std::string_view caption, std::string_view text) = 0;
   // The file-open dialog: the full name confirmed, or nothing when cancelled.
   virtual std::optional<FileName> RunOpenDialog() = 0;

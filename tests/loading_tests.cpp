@@ -22,10 +22,7 @@ class ScriptedHost final : public LoadHost {
 
   void ShowErrorBox(std::string_view caption, std::string_view text) override {
     CHECK(caption == "Erreur");
-    CHECK(text ==
-          "Fichier de donn\xE9"
-          "es introuvable...\rFaut reconfigurer tout \xE7"
-          "a, s'pas ?");
+    CHECK(text == "Fichier de données introuvable...\rFaut reconfigurer tout ça, s'pas ?");
     events.push_back("error box");
   }
   std::optional<FileName> RunOpenDialog() override {

@@ -3,7 +3,6 @@
 #include "ui/colour.h"
 #include "ui/win/dpi.h"
 #include "ui/win/fonts.h"
-#include "ui/win/text.h"
 
 namespace zapotine {
 
@@ -11,16 +10,15 @@ namespace {
 
 struct LabelDesign {
   POINT at;
-  const char* text;  // Windows-1252
+  const wchar_t* text;
   Colour colour;
 };
 
 constexpr LabelDesign kLabels[] = {
-    {{104, 24}, "Zapotine", clYellow},
-    // "Appli wigolo quand on ne sait pas quoi regawder à la téloche."
-    {{11, 56}, "Appli wigolo quand on ne sait pas quoi regawder \xE0 la t\xE9loche.", clLime},
-    {{137, 96}, "par Talvenor", clYellow},
-    {{100, 152}, "zapotine@talvenor.example", clYellow},
+    {{104, 24}, L"Zapotine", clYellow},
+    {{11, 56}, L"Appli wigolo quand on ne sait pas quoi regawder à la téloche.", clLime},
+    {{137, 96}, L"par Talvenor", clYellow},
+    {{100, 152}, L"zapotine@talvenor.example", clYellow},
 };
 
 constexpr win::FontDesign kTitleFont{L"Arial", -19, true, ANSI_CHARSET};
@@ -40,8 +38,7 @@ AboutBox::AboutBox(HWND owner) {
                  {kPosition.x, kPosition.y, win::Scaled(kSize.cx, dpi), win::Scaled(kSize.cy, dpi)},
                  owner);
   for (std::size_t i = 0; i < labels_.size(); ++i) {
-    labels_[i] = win::CreateControl(L"STATIC", win::WideFrom1252(kLabels[i].text).c_str(),
-                                    SS_LEFT | SS_NOPREFIX, hwnd(), -1);
+    labels_[i] = win::CreateControl(L"STATIC", kLabels[i].text, SS_LEFT | SS_NOPREFIX, hwnd(), -1);
   }
   okButton_ = win::CreateControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, hwnd(), kOkId);
   Layout(dpi);
@@ -54,7 +51,7 @@ void AboutBox::Layout(UINT dpi) {
   for (std::size_t i = 0; i < labels_.size(); ++i) {
     const HFONT font = i == 0 ? titleFont_.get() : textFont_.get();
     SendMessageW(labels_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    const SIZE text = win::TextExtent(hwnd(), font, win::WideFrom1252(kLabels[i].text));
+    const SIZE text = win::TextExtent(hwnd(), font, kLabels[i].text);
     MoveWindow(labels_[i], win::Scaled(kLabels[i].at.x, dpi), win::Scaled(kLabels[i].at.y, dpi),
                text.cx, text.cy, TRUE);
   }

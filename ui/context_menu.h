@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <span>
-#include <string_view>
 
 #include "ui/win/handles.h"
 
@@ -20,8 +19,8 @@ enum class MenuCommand : UINT {
 };
 
 struct MenuItem {
-  MenuCommand command;    // None for a separator
-  std::string_view text;  // Windows-1252; "&" marks the access letter
+  MenuCommand command;  // None for a separator
+  const wchar_t* text;  // "&" marks the access letter
 };
 
 win::MenuHandle BuildContextMenu();

@@ -10,8 +10,10 @@ namespace zapotine {
 
 ExternalStart EditorStartFor(const FileName& dataFileName) {
   // Windows file names cannot hold a double quote, so quoting needs no escapes.
-  const std::wstring fullPath = win::FullPathName(win::WideFromFileName(dataFileName));
-  return {L"notepad.exe", L"\"" + fullPath + L"\"", win::WindowsFolder(), SW_SHOW};
+  std::wstring quoted = L"\"";
+  quoted += win::WideView(win::FullPathName(dataFileName));
+  quoted += L'"';
+  return {L"notepad.exe", std::move(quoted), win::WindowsFolder(), SW_SHOW};
 }
 
 void RunExternal(HWND owner, const ExternalStart& start) {

@@ -118,7 +118,7 @@ void MainWindow::PlaceCentred(UINT dpi) {
 }
 
 void MainWindow::SetLabelText(std::u16string_view text) {
-  titleText_ = win::WideFromUtf16(text);
+  titleText_.assign(win::WideView(text));
   // The control's own text is what screen readers and automation read.
   SetWindowTextW(titleLabel_, titleText_.c_str());
   InvalidateRect(titleLabel_, nullptr, FALSE);
@@ -139,7 +139,7 @@ void MainWindow::StopTicking() {
 }
 
 void MainWindow::ShowErrorBox(std::string_view caption, std::string_view text) {
-  win::ShowErrorBox(hwnd(), win::WideFrom1252(caption), win::WideFrom1252(text));
+  win::ShowErrorBox(hwnd(), win::WideFromUtf8(caption), win::WideFromUtf8(text));
 }
 
 std::optional<FileName> MainWindow::RunOpenDialog() {
@@ -147,7 +147,7 @@ std::optional<FileName> MainWindow::RunOpenDialog() {
   if (!chosen) {
     return std::nullopt;
   }
-  return win::FileNameFromWide(*chosen);
+  return FileName(win::Utf16View(*chosen));
 }
 
 void MainWindow::ShowContextMenu(MenuOpening opening) {
@@ -202,7 +202,7 @@ void MainWindow::OpenDroppedFile(HDROP drop) {
   // While a box, the dialog or the About box is up the window takes no input, drops included: a
   // load must not start inside another.
   if (first && IsWindowEnabled(hwnd())) {
-    OpenChosenDataFile(win::FileNameFromWide(*first));
+    OpenChosenDataFile(FileName(win::Utf16View(*first)));
   }
 }
 

@@ -91,8 +91,7 @@ TEST_SUITE("start-up without a usable data file") {
 
     HWND box = app.WaitErrorBox();
     REQUIRE(box != nullptr);
-    CHECK(BoxText(box) ==
-          L"Fichier de donn\u00E9es introuvable...\rFaut reconfigurer tout \u00E7a, s'pas ?");
+    CHECK(BoxText(box) == L"Fichier de données introuvable...\rFaut reconfigurer tout ça, s'pas ?");
     const HWND main = app.MainWindow();
     REQUIRE(main != nullptr);
     CHECK_FALSE(IsWindowVisible(main));
@@ -261,7 +260,7 @@ TEST_SUITE("context menu") {
     }
     CHECK(labels == std::vector<std::wstring>{
                         L"Zapotine",
-                        L"Appli wigolo quand on ne sait pas quoi regawder \u00E0 la t\u00E9loche.",
+                        L"Appli wigolo quand on ne sait pas quoi regawder à la téloche.",
                         L"par Talvenor", L"zapotine@talvenor.example"});
     const HWND ok = DescendantWithId(about, IDOK);
     REQUIRE(ok != nullptr);

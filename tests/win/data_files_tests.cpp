@@ -26,7 +26,7 @@ struct Folder {
   }
   FileName Write(const std::wstring& name, const std::string& content) const {
     std::ofstream(path / name, std::ios::binary) << content;
-    return win::FileNameFromWide((path / name).wstring());
+    return (path / name).u16string();
   }
 };
 
@@ -50,10 +50,10 @@ TEST_CASE("data files open through the Windows file API") {
     CHECK(ReadAll(*file) == std::vector<std::string>{"Ran", "Tampopo"});
   }
   SUBCASE("a folder does not open") {
-    CHECK(files.Open(win::FileNameFromWide(folder.path.wstring())) == nullptr);
+    CHECK(files.Open(folder.path.u16string()) == nullptr);
   }
   SUBCASE("a missing file does not open") {
-    CHECK(files.Open(win::FileNameFromWide((folder.path / L"absent.txt").wstring())) == nullptr);
+    CHECK(files.Open((folder.path / L"absent.txt").u16string()) == nullptr);
   }
   SUBCASE("a name longer than MAX_PATH") {
     fs::path deep = folder.path;
@@ -67,7 +67,7 @@ TEST_CASE("data files open through the Windows file API") {
       return;
     }
     std::ofstream(deep / L"films.txt", std::ios::binary) << "Playtime";
-    const auto file = files.Open(win::FileNameFromWide((deep / L"films.txt").wstring()));
+    const auto file = files.Open((deep / L"films.txt").u16string());
     REQUIRE(file != nullptr);
     CHECK(ReadAll(*file) == std::vector<std::string>{"Playtime"});
   }

@@ -38,9 +38,12 @@ TEST_CASE("characters outside Windows-1252 become question marks") {
         "?!");
 }
 
-TEST_CASE("file names pass unchanged, whatever their characters") {
-  const std::u16string name = u"C:\\\u6620\u753B\\\U0001F3AC.txt";
-  CHECK(FileNameFromWide(WideFromFileName(name)) == name);
+TEST_CASE("UTF-16 text and Windows' wide text are the same units, lone surrogates too") {
+  const std::u16string name = u"C:\\映画\\🎬.txt" + std::u16string(1, u'\xD800');
+  const std::wstring wide = L"C:\\映画\\🎬.txt" + std::wstring(1, L'\xD800');
+  CHECK(WideView(name) == wide);
+  CHECK(Utf16View(wide) == name);
+  CHECK(std::wstring_view(WideCString(name)) == wide);
 }
 
 TEST_CASE("UTF-8 converts both ways, broken sequences as U+FFFD") {

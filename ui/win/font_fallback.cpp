@@ -4,7 +4,9 @@
 #include <iterator>
 
 #include "titles/graphemes.h"
+#include "titles/utf16.h"
 #include "ui/win/system_library.h"
+#include "ui/win/text.h"
 
 namespace zapotine::win {
 
@@ -45,17 +47,11 @@ bool IsInvisible(char32_t c) {
 std::wstring Visible(std::wstring_view cluster) {
   std::wstring visible;
   for (std::size_t i = 0; i < cluster.size();) {
-    const wchar_t unit = cluster[i];
-    const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < cluster.size() &&
-                      cluster[i + 1] >= 0xDC00 && cluster[i + 1] <= 0xDFFF;
-    const std::size_t length = pair ? 2 : 1;
-    const char32_t codePoint = pair ? 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10 |
-                                                 (static_cast<char32_t>(cluster[i + 1]) - 0xDC00))
-                                    : static_cast<char32_t>(unit);
-    if (!IsInvisible(codePoint)) {
-      visible.append(cluster.substr(i, length));
+    const CodePointAt c = DecodeCodePoint(Utf16View(cluster), i);
+    if (!IsInvisible(c.value)) {
+      visible.append(cluster.substr(i, c.length));
     }
-    i += length;
+    i += c.length;
   }
   return visible;
 }
@@ -80,7 +76,7 @@ std::wstring Normalized(std::wstring_view text) {
 }  // namespace
 
 std::vector<std::size_t> ClusterEnds(std::wstring_view text) {
-  const std::u16string units(text.begin(), text.end());
+  const std::u16string_view units = Utf16View(text);
   std::vector<std::size_t> ends;
   for (std::size_t at = 0; at < units.size();) {
     at = NextGraphemeBoundary(units, at);

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "titles/file_name.h"
+
 namespace zapotine::win {
 
 // The full path of the running program file.
@@ -24,6 +26,7 @@ std::wstring SystemFolder();
 
 // `name` made absolute against the current directory (and drive), whatever its length.
 std::wstring FullPathName(const std::wstring& name);
+FileName FullPathName(const FileName& name);
 
 // The system's own description of an error code, without its trailing line end.
 std::wstring SystemMessage(unsigned long errorCode);

@@ -45,10 +45,9 @@ class Win32DataFile final : public DataFile {
 
 std::unique_ptr<DataFile> Win32DataFiles::Open(const FileName& name) {
   // Others may go on writing or renaming the file while it is read: it is read as it comes.
-  const HANDLE file =
-      CreateFileW(WideFromFileName(name).c_str(), GENERIC_READ,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const HANDLE file = CreateFileW(
+      WideCString(name), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return nullptr;
   }
