@@ -339,18 +339,26 @@ void RandomUse::Start() {
   DeleteAppKey();
   Loaded(shelf_.Write());
   SetStoredDataFileName(data_.wstring());
+  const auto started = std::chrono::steady_clock::now();
   app_.emplace(gProgram, shelf_.folder());
   if (app_->WaitMainWindow() == nullptr) {
     Fail("the main window never came");
   }
+  std::printf("   0 start (%s), window after %lld ms\n", shelf_.lastEncoding().c_str(),
+              static_cast<long long>(std::chrono::duration_cast<Milliseconds>(
+                                         std::chrono::steady_clock::now() - started)
+                                         .count()));
   CheckAlive();
   WaitAlone();
   CheckSettled();
 }
 
 void RandomUse::Step(int number) {
-  // A person acts on the window once it is back to itself.
-  WaitAlone();
+  // A person acts on the window once it is back to itself: the last step's checks waited for
+  // that already, unless something came up since.
+  if (!Alone()) {
+    WaitAlone();
+  }
   int total = 0;
   for (const Action& action : kActions) {
     total += action.weight;
@@ -370,9 +378,8 @@ void RandomUse::Step(int number) {
   const bool wasSettled = app_->RevealDone(titles_);
   const std::wstring shown = app_->LabelText();
 
+  const auto started = std::chrono::steady_clock::now();
   (this->*chosen->run)();
-  std::printf("\n");
-  std::fflush(stdout);
 
   CheckAlive();
   WaitAlone();
@@ -385,6 +392,11 @@ void RandomUse::Step(int number) {
   if (settleAfter) {
     CheckSettled();
   }
+  const auto took =
+      std::chrono::duration_cast<Milliseconds>(std::chrono::steady_clock::now() - started);
+  std::printf(" %s, %lld ms\n", settleAfter ? "settled" : "not waited for",
+              static_cast<long long>(took.count()));
+  std::fflush(stdout);
 }
 
 void RandomUse::AnotherClick() {
@@ -747,8 +759,14 @@ void RandomUse::CheckAlive() {
          std::to_string(app_->process().WaitExit(0ms).value_or(0)));
   }
   DWORD_PTR ignored = 0;
-  if (!SendMessageTimeoutW(Main(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &ignored)) {
-    Fail("the program did not answer within 2 s");
+  const auto asked = std::chrono::steady_clock::now();
+  // Waited for, whatever the system thinks of a program that was slow to start.
+  if (!SendMessageTimeoutW(Main(), WM_NULL, 0, 0, SMTO_NORMAL, 2000, &ignored)) {
+    const DWORD error = GetLastError();
+    const auto waited =
+        std::chrono::duration_cast<Milliseconds>(std::chrono::steady_clock::now() - asked);
+    Fail("the program did not answer within 2 s (error " + std::to_string(error) + " after " +
+         std::to_string(waited.count()) + " ms)");
   }
 }
 
