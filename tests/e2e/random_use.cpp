@@ -214,15 +214,35 @@ std::string Describe(const std::vector<HWND>& windows) {
   return text.empty() ? " none" : text;
 }
 
-void ClickAt(POINT at) {
+// Mouse input at `at`, on the screen; absolute places run from 0 to 65535 across it.
+INPUT MouseAt(POINT at, DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  return input;
+}
+
+// As a hand clicks: the mouse goes there, then the button goes down and up where it is. Each
+// event carries its place, so that the press cannot land where the mouse was before.
+void ClickAt(POINT at, MouseButton button = MouseButton::Left) {
   MoveCursorTo(at);
-  INPUT inputs[2] = {};
-  for (INPUT& input : inputs) {
-    input.type = INPUT_MOUSE;
-  }
-  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  WaitFor(
+      [&] {
+        const POINT now = CursorPosition();
+        return std::abs(now.x - at.x) <= 1 && std::abs(now.y - at.y) <= 1;
+      },
+      1s);
+  const bool left = button == MouseButton::Left;
+  INPUT inputs[] = {MouseAt(at, left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN),
+                    MouseAt(at, left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP)};
   SendInput(2, inputs, sizeof(INPUT));
+}
+
+void Click(HWND window, MouseButton button = MouseButton::Left) {
+  const RECT rect = WindowRect(window);
+  ClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, button);
 }
 
 // The close box of a window's caption, found as the system finds it under the mouse.
@@ -277,7 +297,7 @@ class RandomUse {
   void DeleteAndReload();
   void Drop();
   void DropFolder();
-  void LabelClick() { ClickOn(app_->Label(), MouseButton::Left); }
+  void LabelClick() { Click(app_->Label()); }
   void QuitAndStartAgain();
 
   // Their parts.
@@ -288,6 +308,7 @@ class RandomUse {
     titles_ = shelf_.Titles(file);
   }
   void ChooseInMenu(MenuItem item);
+  void RestHandOnButton();
   HWND WaitModal(HWND window, const char* what);
   void TakeKeyboard(HWND window, const char* what);
   void CloseErrorBox(HWND box, int way);
@@ -401,7 +422,7 @@ void RandomUse::Step(int number) {
 
 void RandomUse::AnotherClick() {
   const bool wasSettled = app_->RevealDone(titles_);
-  ClickOn(app_->Button(), MouseButton::Left);
+  Click(app_->Button());
   CheckPressTaken(wasSettled);
 }
 
@@ -413,10 +434,10 @@ void RandomUse::AnotherBurst() {
   }
   Note(std::to_string(presses) + " presses");
   const bool wasSettled = app_->RevealDone(titles_);
-  ClickOn(app_->Button(), MouseButton::Left);
+  Click(app_->Button());
   for (const int gap : gaps) {
     Sleep(static_cast<DWORD>(gap));
-    ClickOn(app_->Button(), MouseButton::Left);
+    Click(app_->Button());
   }
   CheckPressTaken(wasSettled);
 }
@@ -436,6 +457,7 @@ void RandomUse::CheckPressTaken(bool wasSettled) {
 }
 
 void RandomUse::RightPress() {
+  RestHandOnButton();
   const HWND menu = app_->OpenMenu();
   if (menu == nullptr) {
     Fail("a right press on \"Un autre...\" opened no menu");
@@ -448,6 +470,7 @@ void RandomUse::RightPress() {
 }
 
 void RandomUse::QuickSecondRightPress() {
+  RestHandOnButton();
   const HWND first = app_->OpenMenu();
   if (first == nullptr) {
     Fail("a right press on \"Un autre...\" opened no menu");
@@ -457,7 +480,7 @@ void RandomUse::QuickSecondRightPress() {
     Fail("Escape left the menu open");
   }
   // Within the double-click time, on the same spot.
-  RightClickOn(app_->Button());
+  Click(app_->Button(), MouseButton::Right);
   const HWND second = WaitTopWindow(app_->pid(), L"#32768");
   if (second == nullptr) {
     Fail("a quick second right press opened no menu");
@@ -495,6 +518,7 @@ void RandomUse::ShiftF10() {
 }
 
 void RandomUse::ChooseInMenu(MenuItem item) {
+  RestHandOnButton();
   if (!app_->Choose(item)) {
     Fail("the context menu did not open or close");
   }
@@ -564,7 +588,7 @@ void RandomUse::About() {
   }
   switch (way) {
     case 0:
-      ClickOn(DescendantWithId(about, IDOK), MouseButton::Left);
+      Click(DescendantWithId(about, IDOK));
       break;
     case 1:
       TakeKeyboard(about, "the About box");
@@ -643,9 +667,23 @@ void RandomUse::QuitAndStartAgain() {
   }
 }
 
+// The mouse comes to rest on "Un autre..." before the right press that opens the menu: a move
+// that reaches the open menu late takes its selection away from the keys that choose an item.
+void RandomUse::RestHandOnButton() {
+  const RECT rect = WindowRect(app_->Button());
+  const POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  MoveCursorTo(middle);
+  WaitFor([&] {
+    const POINT now = CursorPosition();
+    return std::abs(now.x - middle.x) <= 1 && std::abs(now.y - middle.y) <= 1;
+  });
+  Sleep(50);
+}
+
 HWND RandomUse::WaitModal(HWND window, const char* what) {
   if (window == nullptr) {
-    Fail(std::string(what) + " never came");
+    Fail(std::string(what) + " never came; shown:" + Describe(ShownWindows(app_->pid())) +
+         "\n  in front:" + Describe({GetForegroundWindow()}));
   }
   // Its own input, once it takes it.
   if (!WaitFor([&] { return IsWindowEnabled(window) && IsWindowVisible(window); })) {
@@ -661,7 +699,7 @@ void RandomUse::TakeKeyboard(HWND window, const char* what) {
   }
   // A person brings the main window forward with a click on it.
   if (window == Main()) {
-    ClickOn(app_->Label(), MouseButton::Left);
+    Click(app_->Label());
   }
   if (!WaitFor([&] { return GetForegroundWindow() == window; }, 2s)) {
     Fail(std::string(what) + " never took the keyboard");
@@ -669,9 +707,11 @@ void RandomUse::TakeKeyboard(HWND window, const char* what) {
 }
 
 void RandomUse::CloseErrorBox(HWND box, int way) {
+  const char* const kWays[] = {"OK", "Enter", "Escape"};
+  Note(std::string("box: ") + kWays[way]);
   switch (way) {
     case 0:
-      ClickOn(DescendantWithId(box, IDOK), MouseButton::Left);
+      Click(DescendantWithId(box, IDOK));
       break;
     case 1:
       TakeKeyboard(box, "the error box");
@@ -687,6 +727,7 @@ void RandomUse::CloseErrorBox(HWND box, int way) {
 }
 
 void RandomUse::CancelDialog(HWND dialog, int way) {
+  Note(way == 0 ? "Annuler" : "Escape");
   if (way == 0) {
     PostCommand(dialog, IDCANCEL);
   } else {
