@@ -224,9 +224,13 @@ INPUT MouseAt(POINT at, DWORD flags) {
   return input;
 }
 
-// As a hand clicks: the mouse goes there, then the button goes down and up where it is. Each
-// event carries its place, so that the press cannot land where the mouse was before.
-void ClickAt(POINT at, MouseButton button = MouseButton::Left) {
+POINT MiddleOf(HWND window) {
+  const RECT rect = WindowRect(window);
+  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+// Brings the mouse to `at` and waits until the system has it there.
+void BringMouseTo(POINT at) {
   MoveCursorTo(at);
   WaitFor(
       [&] {
@@ -234,6 +238,12 @@ void ClickAt(POINT at, MouseButton button = MouseButton::Left) {
         return std::abs(now.x - at.x) <= 1 && std::abs(now.y - at.y) <= 1;
       },
       1s);
+}
+
+// As a hand clicks: the mouse goes there, then the button goes down and up where it is. Each
+// event carries its place, so that the press cannot land where the mouse was before.
+void ClickAt(POINT at, MouseButton button = MouseButton::Left) {
+  BringMouseTo(at);
   const bool left = button == MouseButton::Left;
   INPUT inputs[] = {MouseAt(at, left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN),
                     MouseAt(at, left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP)};
@@ -241,8 +251,7 @@ void ClickAt(POINT at, MouseButton button = MouseButton::Left) {
 }
 
 void Click(HWND window, MouseButton button = MouseButton::Left) {
-  const RECT rect = WindowRect(window);
-  ClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, button);
+  ClickAt(MiddleOf(window), button);
 }
 
 // The close box of a window's caption, found as the system finds it under the mouse.
@@ -670,13 +679,7 @@ void RandomUse::QuitAndStartAgain() {
 // The mouse comes to rest on "Un autre..." before the right press that opens the menu: a move
 // that reaches the open menu late takes its selection away from the keys that choose an item.
 void RandomUse::RestHandOnButton() {
-  const RECT rect = WindowRect(app_->Button());
-  const POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-  MoveCursorTo(middle);
-  WaitFor([&] {
-    const POINT now = CursorPosition();
-    return std::abs(now.x - middle.x) <= 1 && std::abs(now.y - middle.y) <= 1;
-  });
+  BringMouseTo(MiddleOf(app_->Button()));
   Sleep(50);
 }
 
