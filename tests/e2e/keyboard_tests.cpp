@@ -109,7 +109,7 @@ TEST_SUITE("the keyboard and the mouse") {
     Remembered run(kFrenchFilms);
     REQUIRE(run.app->WaitRevealDone(run.entries));
     const std::wstring shown = run.app->LabelText();
-    REQUIRE(run.app->Choose(MenuItem::About));
+    REQUIRE(run.app->Choose(MenuCommand::About));
     const HWND about = WaitTopWindow(run.app->pid(), L"ZapotineAbout");
     REQUIRE(about != nullptr);
     REQUIRE(WaitFor([&] { return GetForegroundWindow() == about; }));

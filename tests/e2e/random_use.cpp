@@ -316,7 +316,7 @@ class RandomUse {
     data_ = file;
     titles_ = shelf_.Titles(file);
   }
-  void ChooseInMenu(MenuItem item);
+  void ChooseInMenu(MenuCommand item);
   void RestHandOnButton();
   HWND WaitModal(HWND window, const char* what);
   void TakeKeyboard(HWND window, const char* what);
@@ -526,7 +526,7 @@ void RandomUse::ShiftF10() {
   CancelDialog(dialog, cancelWay);
 }
 
-void RandomUse::ChooseInMenu(MenuItem item) {
+void RandomUse::ChooseInMenu(MenuCommand item) {
   RestHandOnButton();
   if (!app_->Choose(item)) {
     Fail("the context menu did not open or close");
@@ -535,21 +535,21 @@ void RandomUse::ChooseInMenu(MenuItem item) {
 
 void RandomUse::ChooseCancelled() {
   const int way = dice_.Roll(2);
-  ChooseInMenu(MenuItem::Choose);
+  ChooseInMenu(MenuCommand::Choose);
   CancelDialog(WaitModal(app_->WaitOpenDialog(), "the file dialog"), way);
 }
 
 void RandomUse::ChooseFile() {
   const fs::path file = shelf_.Existing();
   Note(Utf8FromWide(file.filename().wstring()));
-  ChooseInMenu(MenuItem::Choose);
+  ChooseInMenu(MenuCommand::Choose);
   const HWND dialog = WaitModal(app_->WaitOpenDialog(), "the file dialog");
   OpenInDialog(dialog, file);
   Loaded(file);
 }
 
 void RandomUse::ChooseMissingName() {
-  ChooseInMenu(MenuItem::Choose);
+  ChooseInMenu(MenuCommand::Choose);
   const HWND dialog = WaitModal(app_->WaitOpenDialog(), "the file dialog");
   OpenInDialog(dialog, shelf_.folder() / L"pas l\u00e0.txt");
   Recover(false);
@@ -557,7 +557,7 @@ void RandomUse::ChooseMissingName() {
 
 void RandomUse::Edit() {
   const bool rewrite = dice_.Chance(50);
-  ChooseInMenu(MenuItem::Edit);
+  ChooseInMenu(MenuCommand::Edit);
   // Not the program's window: found by its caption, the data file's name being this run's own.
   const HWND editor = WaitTopWindow(0, L"Notepad", data_.filename().wstring());
   if (editor == nullptr) {
@@ -575,14 +575,14 @@ void RandomUse::Edit() {
 }
 
 void RandomUse::Reload() {
-  ChooseInMenu(MenuItem::Reload);
+  ChooseInMenu(MenuCommand::Reload);
   Loaded(data_);
 }
 
 void RandomUse::RewriteAndReload() {
   shelf_.Rewrite(data_);
   Note(shelf_.lastEncoding());
-  ChooseInMenu(MenuItem::Reload);
+  ChooseInMenu(MenuCommand::Reload);
   Loaded(data_);
 }
 
@@ -590,7 +590,7 @@ void RandomUse::About() {
   const char* const kWays[] = {"OK", "Enter", "Escape", "the close box"};
   const int way = dice_.Roll(4);
   Note(kWays[way]);
-  ChooseInMenu(MenuItem::About);
+  ChooseInMenu(MenuCommand::About);
   const HWND about = WaitModal(WaitTopWindow(app_->pid(), L"ZapotineAbout"), "the About box");
   if (IsWindowEnabled(Main())) {
     Fail("the main window takes input under the About box");
@@ -622,7 +622,7 @@ void RandomUse::About() {
 
 void RandomUse::DeleteAndReload() {
   shelf_.Remove(data_);
-  ChooseInMenu(MenuItem::Reload);
+  ChooseInMenu(MenuCommand::Reload);
   Recover(true);
 }
 
@@ -652,7 +652,7 @@ void RandomUse::DropFolder() {
 
 void RandomUse::QuitAndStartAgain() {
   const bool missing = dice_.Chance(35);
-  ChooseInMenu(MenuItem::Quit);
+  ChooseInMenu(MenuCommand::Quit);
   const std::optional<DWORD> code = app_->process().WaitExit();
   if (!code) {
     Fail("Quitter did not end the program");
