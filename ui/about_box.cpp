@@ -94,7 +94,8 @@ LRESULT AboutBox::OnCtlColorStatic(HDC dc, HWND label) const {
 LRESULT AboutBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
-      if (LOWORD(wParam) == kOkId && HIWORD(wParam) == BN_CLICKED) {
+      // Escape comes as the cancel command, and closes the box as in any other.
+      if ((LOWORD(wParam) == kOkId || LOWORD(wParam) == IDCANCEL) && HIWORD(wParam) == BN_CLICKED) {
         Close();
       }
       return 0;
