@@ -261,7 +261,8 @@ TEST_CASE("requests return at once while the sound system hangs") {
     } ticks{sounds};
     const auto started = std::chrono::steady_clock::now();
     const win::FileHandle ticker(CreateThread(nullptr, 0, &Ticks::Run, &ticks, 0, nullptr));
-    const bool ended = WaitForSingleObject(ticker.get(), 5000) == WAIT_OBJECT_0;
+    // Long enough for 101 requests at the bound below: the bound decides, not the wait.
+    const bool ended = WaitForSingleObject(ticker.get(), 15000) == WAIT_OBJECT_0;
     const auto took =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
     SetEvent(gate.get());
