@@ -27,9 +27,9 @@ std::wstring Quoted(const fs::path& path) {
   return L"\"" + path.wstring() + L"\"";
 }
 
-// What the program shows for a broken pipe: the system's words (Wine's, in English as the tests
-// run), and a full stop at their end, which Wine's lack.
-const std::wstring kPipeNotConnected = L"PIPE_TEXT_TO_MEASURE";
+// What the program shows for a broken pipe: the system's words, Wine's English ones as the tests
+// run, without the line end they come with.
+const std::wstring kPipeNotConnected = L"Pipe not connected.";
 
 }  // namespace
 

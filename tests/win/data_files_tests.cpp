@@ -121,7 +121,7 @@ TEST_CASE("a read error carries the system's message") {
   } catch (const InOutError& error) {
     message = error.what();
   }
-  // The system's words for ERROR_PIPE_NOT_CONNECTED, without the line end it gives them with, in
-  // English as Wine runs here.
-  CHECK(message == "No process is on the other end of the pipe.");
+  // The system's words for ERROR_PIPE_NOT_CONNECTED, without the line end they come with: Wine's
+  // English ones, as the tests run (Windows says "No process is on the other end of the pipe.").
+  CHECK(message == "Pipe not connected.");
 }

@@ -67,11 +67,16 @@ TEST_CASE("the frame around a client area" * doctest::skip(!FramesPerDensity()))
   CHECK(at96.left > 0);
   CHECK(at96.right == at96.left);
   CHECK(at96.bottom == at96.left);
-  // At 144 dpi, everything half as thick again: each of the caption and the border is rounded
-  // on its own, a pixel each at most.
-  CHECK(std::abs(2 * at144.left - 3 * at96.left) <= 2);
-  CHECK(std::abs(2 * at144.bottom - 3 * at96.bottom) <= 2);
-  CHECK(std::abs(2 * at144.top - 3 * at96.top) <= 4);
+  // At 144 dpi, the caption half as tall again, to a pixel's rounding. The borders never
+  // shrink, nor grow more than the caption (Wine keeps them at 3 pixels, where Windows 10 may
+  // widen them).
+  const LONG caption96 = at96.top - at96.left;
+  const LONG caption144 = at144.top - at144.left;
+  CHECK(std::abs(2 * caption144 - 3 * caption96) <= 2);
+  CHECK(at144.left >= at96.left);
+  CHECK(2 * at144.left <= 3 * at96.left + 2);
+  CHECK(at144.right == at144.left);
+  CHECK(at144.bottom == at144.left);
 }
 
 // Older systems draw every frame at the screen's density: the frame is the same whatever the
