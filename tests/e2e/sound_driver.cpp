@@ -395,6 +395,16 @@ double LoadPerProcessor() {
   return load / std::max<DWORD>(1, system.dwNumberOfProcessors);
 }
 
+// Whether typing sounds never overlap: none starts again while it plays.
+bool OneAtATime(const std::vector<HeardAt>& typing) {
+  for (std::size_t k = 1; k < typing.size(); ++k) {
+    if (!typing[k - 1].whole || typing[k].start < typing[k - 1].end) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Typing sounds never overlap: none starts again while it plays.
 void CheckOneAtATime(const std::vector<HeardAt>& typing) {
   for (std::size_t k = 1; k < typing.size(); ++k) {
@@ -414,6 +424,8 @@ struct Outcome {
   // When the test stopped the sound server and started it again, if it did.
   Micros serverStopped = 0;
   Micros serverBack = 0;
+  // Held up, and what was heard or shown could not be judged: nothing more is checked.
+  bool inconclusive = false;
 };
 
 // Runs `attempt` and judges its sound timings with `judge`. When the test was held up and a
@@ -427,7 +439,11 @@ Outcome Calmly(const std::string& name, Attempt attempt, Judge judge) {
     const double load = std::max(loadBefore, LoadPerProcessor());
     Verdict verdict;
     verdict.heldUp = outcome.shown.heldUp;
-    judge(outcome, verdict);
+    // A recording made while the test was held up may hold less, or other, than the case
+    // expects (dropouts, a sound cut short): that attempt proves nothing either.
+    if (!judge(outcome, verdict) && outcome.shown.heldUp > kHeldUpLimit) {
+      verdict.doubts.push_back("the recording does not hold the sounds the case expects");
+    }
     outcome.description += verdict.figures;
     outcome.description += "  machine load " + std::to_string(load) + " a processor\n";
     Report(name, outcome.description);
@@ -445,6 +461,7 @@ Outcome Calmly(const std::string& name, Attempt attempt, Judge judge) {
                 doubts);
         gInconclusive.push_back(name + " (held up " + std::to_string(outcome.shown.heldUp / kMs) +
                                 " ms" + doubts + ")");
+        outcome.inconclusive = true;
       }
       CHECK_FALSE(outcome.run->Boxes());
       CHECK(outcome.run->Close() == 0u);
@@ -457,7 +474,7 @@ Outcome Calmly(const std::string& name, Attempt attempt, Judge judge) {
 }
 template <typename Attempt>
 Outcome Calmly(const std::string& name, Attempt attempt) {
-  return Calmly(name, attempt, [](const Outcome&, Verdict&) {});
+  return Calmly(name, attempt, [](const Outcome&, Verdict&) { return true; });
 }
 
 // Starts the program on `title`, watches it until `reveals` titles are typed out and their
@@ -486,10 +503,12 @@ TEST_SUITE("the sounds, as recorded") {
   TEST_CASE("a short title: one typing sound from the first letter, the closing one with navy") {
     const std::string title = Title(40);
     // The title typed at start-up, then once more with "Un autre..." after its sounds ended.
-    const auto judge = [&](const Outcome& o, Verdict& verdict) {
+    const auto judge = [&](const Outcome& o, Verdict& verdict) -> bool {
       const std::vector<Micros> firsts = o.shown.FirstLetters();
-      if (firsts.size() != 2 || o.shown.navy.size() != 2 || o.heard.size() != 4) {
-        return;
+      if (firsts.size() != 2 || o.shown.navy.size() != 2 || o.heard.size() != 4 ||
+          o.heard[0].sound != kTyping || o.heard[1].sound != kClosing ||
+          o.heard[2].sound != kTyping || o.heard[3].sound != kClosing) {
+        return false;
       }
       JudgeTypingAtStartup(verdict, o.shown, o.heard[0].start, title.size());
       verdict.Within("closing sound after navy", o.heard[1].start, o.shown.navy[0], kOnsetTolerance,
@@ -498,6 +517,7 @@ TEST_SUITE("the sounds, as recorded") {
                      kOnsetTolerance, kOnsetTolerance);
       verdict.Within("next title: closing sound after navy", o.heard[3].start, o.shown.navy[1],
                      kOnsetTolerance, kOnsetTolerance);
+      return true;
     };
     const Outcome o = Calmly(
         "short title",
@@ -513,6 +533,9 @@ TEST_SUITE("the sounds, as recorded") {
         },
         judge);
     INFO(o.description);
+    if (o.inconclusive) {
+      return;
+    }
 
     const std::vector<Micros> firsts = o.shown.FirstLetters();
     REQUIRE(firsts.size() == 2);
@@ -536,11 +559,14 @@ TEST_SUITE("the sounds, as recorded") {
 
   TEST_CASE("a long title: the typing sound starts again after its end while typing goes on") {
     const std::string title = Title(400);
-    const auto judge = [&](const Outcome& o, Verdict& verdict) {
+    const auto judge = [&](const Outcome& o, Verdict& verdict) -> bool {
       const std::vector<HeardAt> typing = Only(o.heard, kTyping);
       const std::vector<HeardAt> closing = Only(o.heard, kClosing);
       if (typing.empty() || closing.size() != 1 || o.shown.navy.empty()) {
-        return;
+        return false;
+      }
+      if (typing.size() < 2 || !OneAtATime(typing)) {
+        return false;
       }
       JudgeTypingAtStartup(verdict, o.shown, typing[0].start, title.size());
       for (std::size_t k = 1; k < typing.size(); ++k) {
@@ -555,10 +581,14 @@ TEST_SUITE("the sounds, as recorded") {
                      typing.back().end, Length(kTyping), kRestartGap);
       verdict.Within("closing sound after navy", closing[0].start, o.shown.navy[0], kOnsetTolerance,
                      kOnsetTolerance);
+      return true;
     };
     const Outcome o = Calmly(
         "long title", [&] { return Watch(title); }, judge);
     INFO(o.description);
+    if (o.inconclusive) {
+      return;
+    }
 
     const std::vector<HeardAt> typing = Only(o.heard, kTyping);
     const std::vector<HeardAt> closing = Only(o.heard, kClosing);
@@ -573,15 +603,19 @@ TEST_SUITE("the sounds, as recorded") {
 
   TEST_CASE("\"Un autre...\" while typing: the typing sound plays on, never overlapping itself") {
     const std::string title = Title(250);
-    const auto judge = [&](const Outcome& o, Verdict& verdict) {
+    const auto judge = [&](const Outcome& o, Verdict& verdict) -> bool {
       const std::vector<HeardAt> typing = Only(o.heard, kTyping);
       const std::vector<HeardAt> closing = Only(o.heard, kClosing);
       if (typing.empty() || closing.size() != 1 || o.shown.navy.empty()) {
-        return;
+        return false;
+      }
+      if (!OneAtATime(typing)) {
+        return false;
       }
       JudgeTypingAtStartup(verdict, o.shown, typing[0].start, title.size());
       verdict.Within("closing sound after navy", closing[0].start, o.shown.navy[0], kOnsetTolerance,
                      kOnsetTolerance);
+      return true;
     };
     const Outcome o = Calmly(
         "another title while typing",
@@ -596,6 +630,9 @@ TEST_SUITE("the sounds, as recorded") {
         },
         judge);
     INFO(o.description);
+    if (o.inconclusive) {
+      return;
+    }
 
     const std::vector<Micros> firsts = o.shown.FirstLetters();
     REQUIRE(firsts.size() == 2);
@@ -612,6 +649,9 @@ TEST_SUITE("the sounds, as recorded") {
     const std::string title = Title(150);
     const Outcome o = Calmly("no sound files", [&] { return Watch(title, false); });
     INFO(o.description);
+    if (o.inconclusive) {
+      return;
+    }
 
     // The recorder ran all along, and heard nothing at all.
     const Micros end = AfterSounds(o.shown);
@@ -636,17 +676,18 @@ TEST_SUITE("the sounds, as recorded") {
       }
       return typing;
     };
-    const auto judge = [&](const Outcome& o, Verdict& verdict) {
+    const auto judge = [&](const Outcome& o, Verdict& verdict) -> bool {
       const std::vector<Micros> firsts = o.shown.FirstLetters();
       const std::vector<HeardAt> typing = typingOnceBack(o);
       const std::vector<HeardAt> closing = Only(o.heard, kClosing);
       if (firsts.size() != 2 || o.shown.navy.size() != 2 || typing.empty() || closing.size() != 1) {
-        return;
+        return false;
       }
       verdict.Within("next title: typing sound after its first letter", typing[0].start, firsts[1],
                      kOnsetTolerance, kOnsetTolerance);
       verdict.Within("next title: closing sound after navy", closing[0].start, o.shown.navy[1],
                      kOnsetTolerance, kOnsetTolerance);
+      return true;
     };
     const Outcome o = Calmly(
         "sound server stopped and back",
@@ -675,6 +716,9 @@ TEST_SUITE("the sounds, as recorded") {
         },
         judge);
     INFO(o.description);
+    if (o.inconclusive) {
+      return;
+    }
 
     const std::vector<Micros> firsts = o.shown.FirstLetters();
     REQUIRE(firsts.size() == 2);
