@@ -34,8 +34,8 @@ constexpr Micros kMs = 1000;
 // How far a sound may start from what the window shows at the same time.
 constexpr Micros kOnsetTolerance = 50 * kMs;
 // How long the typing sound, ended while typing goes on, may stay silent before it starts again:
-// the program sees the end on its next tick and starts the sound from the top, 10 to 40 ms under
-// Wine; the rest is the onset tolerance.
+// the program sees the end on its next tick (10 ms) and starts the sound from the top (a start
+// takes 12 to 24 ms under Wine): 40 ms, and the onset tolerance.
 constexpr Micros kRestartGap = 40 * kMs + kOnsetTolerance;
 // Typing stays at the timer's pace, 10 ms a letter under Wine, whatever the sound system does:
 // half that speed at the median means every tick pays for something.
