@@ -13,8 +13,8 @@ using namespace zapotine;
 
 namespace {
 
-win::FileHandle ManualEvent() {
-  return win::FileHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+win::KernelHandle ManualEvent() {
+  return win::KernelHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
 }
 
 // Notes what it is asked and on which thread; its first round can be held at a gate.
@@ -22,9 +22,9 @@ class Recorder final : public win::Worker::Service {
  public:
   std::vector<std::string> calls;
   std::vector<DWORD> threads;
-  win::FileHandle gate = ManualEvent();
-  win::FileHandle inFirstRound = ManualEvent();
-  win::FileHandle finished = ManualEvent();
+  win::KernelHandle gate = ManualEvent();
+  win::KernelHandle inFirstRound = ManualEvent();
+  win::KernelHandle finished = ManualEvent();
   bool holdFirstRound = false;
 
   void Start() override { Note("start"); }
@@ -116,7 +116,7 @@ TEST_CASE("the end does not wait for a service that hangs") {
     }
   } owner{service};
   const auto started = std::chrono::steady_clock::now();
-  const win::FileHandle thread(CreateThread(nullptr, 0, &Owner::Run, &owner, 0, nullptr));
+  const win::KernelHandle thread(CreateThread(nullptr, 0, &Owner::Run, &owner, 0, nullptr));
   const auto patience = static_cast<DWORD>(win::Worker::kStopWait.count() + 5000);
   const bool ended = WaitForSingleObject(thread.get(), patience) == WAIT_OBJECT_0;
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
