@@ -39,8 +39,16 @@ if ((fuzz_seconds > 0)); then
     scripts/fuzz.sh "$fuzz_seconds"
 fi
 
-# One closing line for the whole run, summed over the ctest runs above.
-read -r passed failed < <(awk '/tests passed, [0-9]+ tests failed out of/ {
-    total += $NF; failed += $4 } END { print total - failed, failed + 0 }' "$log")
-printf '\nAll suites: %d passed, %d failed\n' "$passed" "$failed"
+# One closing line for the whole run, summed over the ctest runs above. ctest counts a suite that
+# said it could not run here (exit code 77) among those passed: it is told apart as skipped.
+read -r passed failed skipped < <(awk '/tests passed, [0-9]+ tests failed out of/ {
+    total += $NF; failed += $4 } /\(Skipped\)$/ { skipped++ }
+    END { print total - failed - skipped, failed + 0, skipped + 0 }' "$log")
+if ((skipped > 0)); then
+    printf '\nSkipped:\n'
+    awk '/\(Skipped\)$/ { sub(/^[ \t]*/, "  "); print }' "$log"
+    printf '\nAll suites: %d passed, %d failed, %d skipped\n' "$passed" "$failed" "$skipped"
+else
+    printf '\nAll suites: %d passed, %d failed\n' "$passed" "$failed"
+fi
 ((failed == 0))

@@ -82,7 +82,9 @@ TEST_CASE("a saved name reads back as it was") {
   saving.SetDataFileName(u"D:\\Ciné club\\à voir.txt");
   saving.Save();
   REQUIRE(store.value.has_value());
-  CHECK(store.value->data.size() == 2 * saving.DataFileName().size());
+  CHECK(store.value->type == kRegSz);
+  // 23 characters, two bytes each.
+  CHECK(store.value->data.size() == 46);
 
   Settings loading(store);
   loading.Load();
@@ -90,11 +92,18 @@ TEST_CASE("a saved name reads back as it was") {
 }
 
 TEST_CASE("settings failures are silent") {
+  // A registry that fails every read, and every write until it is mended.
   class ThrowingStore final : public SettingsStore {
    public:
+    bool mended = false;
+    std::vector<std::byte> written;
     std::optional<StoredValue> ReadDataFileName() override { throw std::runtime_error("registry"); }
-    bool WriteDataFileName(std::span<const std::byte>) override {
-      throw std::runtime_error("registry");
+    bool WriteDataFileName(std::span<const std::byte> data) override {
+      if (!mended) {
+        throw std::runtime_error("registry");
+      }
+      written.assign(data.begin(), data.end());
+      return true;
     }
   };
   ThrowingStore store;
@@ -103,5 +112,8 @@ TEST_CASE("settings failures are silent") {
   CHECK(settings.DataFileName() == u"video.txt");
   settings.SetDataFileName(u"x.txt");
   CHECK_NOTHROW(settings.Save());
-  CHECK(settings.DataFileName() == u"x.txt");
+  // The failed save lost nothing: the next one writes the name.
+  store.mended = true;
+  settings.Save();
+  CHECK(store.written == Bytes({'x', 0, '.', 0, 't', 0, 'x', 0, 't', 0}));
 }

@@ -27,18 +27,9 @@ std::wstring Quoted(const fs::path& path) {
   return L"\"" + path.wstring() + L"\"";
 }
 
-// What the program shows for a system error: the system's words, ending with a full stop.
-std::wstring ShownSystemMessage(DWORD error) {
-  wchar_t buffer[512] = {};
-  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, error, 0, buffer, 512, nullptr);
-  std::wstring message(buffer, length);
-  while (!message.empty() &&
-         (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
-    message.pop_back();
-  }
-  return message.ends_with(L'.') ? message : message + L'.';
-}
+// What the program shows for a broken pipe: the system's words, Wine's English ones as the tests
+// run, without the line end they come with.
+const std::wstring kPipeNotConnected = L"Pipe not connected.";
 
 }  // namespace
 
@@ -93,6 +84,9 @@ TEST_SUITE("opening a data file the Windows way") {
     CheckStored(run.data.wstring());
     PostCommand(about, IDOK);
     CHECK(WaitFor([&] { return !IsWindowVisible(about); }));
+    // Not kept for later either: once the box is gone, nothing is loaded.
+    CHECK(LabelStays(*run.app, shown, 1000ms));
+    CheckStored(run.data.wstring());
   }
 
   TEST_CASE("the file named on the command line is loaded, typed and remembered by its full name") {
@@ -174,7 +168,7 @@ TEST_SUITE("opening a data file the Windows way") {
     REQUIRE(app.Choose(MenuCommand::Reload));
     const HWND box = app.WaitProgramErrorBox();
     REQUIRE(box != nullptr);
-    CHECK(BoxText(box) == ShownSystemMessage(ERROR_PIPE_NOT_CONNECTED));
+    CHECK(BoxText(box) == kPipeNotConnected);
     CHECK(LabelStays(app, shown));
 
     PostCommand(box, IDOK);

@@ -364,6 +364,15 @@ RECT Picture::Bounds(COLORREF colour, int tolerance) const {
   return bounds.right > bounds.left ? bounds : RECT{};
 }
 
+bool Picture::operator==(const Picture& other) const {
+  return width_ == other.width_ && height_ == other.height_ &&
+         std::equal(pixels_.begin(), pixels_.end(), other.pixels_.begin(), other.pixels_.end(),
+                    [](const RGBQUAD& a, const RGBQUAD& b) {
+                      return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen &&
+                             a.rgbBlue == b.rgbBlue;
+                    });
+}
+
 bool Picture::SaveBmp(const std::filesystem::path& file) const {
   const int rowBytes = (width_ * 3 + 3) & ~3;
   BITMAPINFOHEADER header{};

@@ -137,6 +137,8 @@ class Picture {
   bool Has(COLORREF colour, int tolerance = 48) const;
   // The smallest rectangle holding every such pixel; empty when there is none.
   RECT Bounds(COLORREF colour, int tolerance = 48) const;
+  // Whether both are the same size and every pixel the same.
+  bool operator==(const Picture& other) const;
   // A 24-bit BMP file; returns false when it could not be written.
   bool SaveBmp(const std::filesystem::path& file) const;
 

@@ -86,22 +86,32 @@ TEST_CASE("a saved name is stored as a plain string without terminator and reads
   win::RegistryStore store(key.path);
   Settings saving(store);
 
-  SUBCASE("Windows-1252 accents, byte-compatible for narrow readers") {
+  SUBCASE("accents") {
     saving.SetDataFileName(u"C:\\Cin\u00E9ma\\\u00E0 voir \u0153uvres.txt");
-    saving.Save();
-    DWORD type = 0;
-    const std::string narrow = key.ReadNarrow(type);
-    CHECK(type == REG_SZ);
-    // No terminating NUL: the stored size is the name's length exactly.
-    CHECK(narrow == "C:\\Cin\xE9ma\\\xE0 voir \x9Cuvres.txt");
   }
   SUBCASE("characters outside Windows-1252") {
     saving.SetDataFileName(u"C:\\\u6620\u753B\\\u0444\u0438\u043B\u044C\u043C\u044B.txt");
-    saving.Save();
   }
+  saving.Save();
   Settings loading(store);
   loading.Load();
   CHECK(loading.DataFileName() == saving.DataFileName());
+}
+
+// A narrow reader sees the name in the ANSI code page, which the system's language decides: the
+// bytes below are code page 1252's.
+TEST_CASE("a saved name with Windows-1252 accents is byte-compatible for narrow readers" *
+          doctest::skip(GetACP() != 1252)) {
+  const ScratchKey key;
+  win::RegistryStore store(key.path);
+  Settings saving(store);
+  saving.SetDataFileName(u"C:\\Cin\u00E9ma\\\u00E0 voir \u0153uvres.txt");
+  saving.Save();
+  DWORD type = 0;
+  const std::string narrow = key.ReadNarrow(type);
+  CHECK(type == REG_SZ);
+  // No terminating NUL: the stored size is the name's length exactly.
+  CHECK(narrow == "C:\\Cin\xE9ma\\\xE0 voir \x9Cuvres.txt");
 }
 
 TEST_CASE("saving creates the key") {

@@ -1,5 +1,7 @@
 #include <doctest/doctest.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <chrono>
@@ -257,9 +259,20 @@ TEST_CASE("requests return at once while the sound system hangs") {
         return 0;
       }
     } ticks{sounds};
+    const auto started = std::chrono::steady_clock::now();
     const win::KernelHandle ticker(CreateThread(nullptr, 0, &Ticks::Run, &ticks, 0, nullptr));
-    CHECK(WaitForSingleObject(ticker.get(), 5000) == WAIT_OBJECT_0);
+    // Long enough for 101 requests at the bound below: the bound decides, not the wait.
+    const bool ended = WaitForSingleObject(ticker.get(), 15000) == WAIT_OBJECT_0;
+    const auto took =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
     SetEvent(gate.get());
+    REQUIRE(ended);
+    // A request only hands its work over: a millisecond or less each. 100 ms each would be a
+    // whole second of ticks lost on every request, whatever the machine.
+    const double perRequest = took.count() / 101;
+    MESSAGE("101 requests while the sound system hangs: ", took.count(), " ms, ", perRequest,
+            " ms each");
+    CHECK(perRequest < 100);
   }
   CHECK(typing.log.Requests(1).front() == "play");
   CHECK(closing.log.Requests(1).front() == "play");
@@ -286,7 +299,14 @@ TEST_CASE("a sound file opens as often as asked, with its length") {
   CHECK_FALSE(first->IsAtEnd());
 }
 
-TEST_CASE("a sound played to its end plays again from the top") {
+// Whether the system has a sound output to play into: none without a sound server (run under
+// scripts/with-wine.sh for one). Asked once, before the tests run.
+bool SoundOutputHere() {
+  return waveOutGetNumDevs() > 0;
+}
+
+TEST_CASE("a sound played to its end plays again from the top" *
+          doctest::skip(!SoundOutputHere())) {
   // A tenth of a second of silence, 16-bit mono at 22050 Hz.
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() /
@@ -316,19 +336,17 @@ TEST_CASE("a sound played to its end plays again from the top") {
   }
   std::unique_ptr<win::MciWaveSound> device = win::OpenWaveSound(file.wstring());
   REQUIRE(device != nullptr);
-  if (!device->Play() || !device->IsPlaying()) {
-    MESSAGE("No sound output here (run under scripts/with-wine.sh): not played");
-  } else {
-    for (int wait = 0; wait < 500 && device->IsPlaying(); ++wait) {
-      Sleep(10);
-    }
-    REQUIRE_FALSE(device->IsPlaying());
-    CHECK(device->IsAtEnd());
-    device->Rewind();
-    CHECK_FALSE(device->IsAtEnd());
-    CHECK(device->Play());
-    CHECK(device->IsPlaying());
+  REQUIRE(device->Play());
+  CHECK(device->IsPlaying());
+  for (int wait = 0; wait < 500 && device->IsPlaying(); ++wait) {
+    Sleep(10);
   }
+  REQUIRE_FALSE(device->IsPlaying());
+  CHECK(device->IsAtEnd());
+  device->Rewind();
+  CHECK_FALSE(device->IsAtEnd());
+  CHECK(device->Play());
+  CHECK(device->IsPlaying());
   device.reset();
   std::filesystem::remove(file);
 }

@@ -1,5 +1,6 @@
 #include <doctest/doctest.h>
 
+#include <iterator>
 #include <string>
 
 #include "titles/text_encoding.h"
@@ -39,8 +40,12 @@ TEST_CASE("characters outside Windows-1252 become question marks") {
 }
 
 TEST_CASE("UTF-16 text and Windows' wide text are the same units, lone surrogates too") {
-  const std::u16string name = u"C:\\映画\\🎬.txt" + std::u16string(1, u'\xD800');
-  const std::wstring wide = L"C:\\映画\\🎬.txt" + std::wstring(1, L'\xD800');
+  // Each unit as it is, a surrogate pair as two units, a lone surrogate too.
+  const char16_t units[] = {u'C', u':', u'\\', 0x6620, 0x753B, u'\\', 0xD83C, 0xDFAC, 0xDC00, u'.'};
+  const wchar_t wideUnits[] = {L'C',  L':',   L'\\',  0x6620, 0x753B,
+                               L'\\', 0xD83C, 0xDFAC, 0xDC00, L'.'};
+  const std::u16string name(std::begin(units), std::end(units));
+  const std::wstring wide(std::begin(wideUnits), std::end(wideUnits));
   CHECK(WideView(name) == wide);
   CHECK(Utf16View(wide) == name);
   CHECK(std::wstring_view(WideCString(name)) == wide);
