@@ -71,6 +71,25 @@ TEST_CASE("data files open through the Windows file API") {
     REQUIRE(file != nullptr);
     CHECK(ReadAll(*file) == std::vector<std::string>{"Playtime"});
   }
+  SUBCASE("a long name with \"/\", \".\" and \"..\" parts") {
+    fs::path deep = folder.path;
+    std::wstring roundabout = folder.path.wstring();
+    for (int i = 0; i < 5; ++i) {
+      const std::wstring part(60, static_cast<wchar_t>(L'a' + i));
+      deep /= part;
+      roundabout += L"/" + part + L"/./" + part + L"/..";
+    }
+    std::error_code error;
+    fs::create_directories(deep, error);
+    if (error) {
+      MESSAGE("this system refuses paths this long: " << error.message());
+      return;
+    }
+    std::ofstream(deep / L"films.txt", std::ios::binary) << "Playtime";
+    const auto file = files.Open(win::FileNameFromWide(roundabout + L"//films.txt"));
+    REQUIRE(file != nullptr);
+    CHECK(ReadAll(*file) == std::vector<std::string>{"Playtime"});
+  }
   SUBCASE("the file tells its size before it is read") {
     const FileName name = folder.Write(L"size.txt", std::string(70'000, 'x'));
     const auto file = files.Open(name);

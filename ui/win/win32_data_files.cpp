@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "titles/long_names.h"
 #include "ui/win/handles.h"
 #include "ui/win/system.h"
 #include "ui/win/text.h"
@@ -41,12 +42,23 @@ class Win32DataFile final : public DataFile {
   FileHandle file_;
 };
 
+// The name the system opens at any length: made absolute against the current folder, then given
+// the extended-length form: a name of 260 characters or more fails otherwise, unless the user
+// switched long names on for the whole system.
+std::wstring OpenableName(const FileName& name) {
+  const std::wstring full = FullPathName(WideFromFileName(name));
+  if (full.empty()) {
+    return WideFromFileName(name);
+  }
+  return WideFromFileName(ExtendedLengthName(FileNameFromWide(full)));
+}
+
 }  // namespace
 
 std::unique_ptr<DataFile> Win32DataFiles::Open(const FileName& name) {
   // Others may go on writing or renaming the file while it is read: it is read as it comes.
   const HANDLE file =
-      CreateFileW(WideFromFileName(name).c_str(), GENERIC_READ,
+      CreateFileW(OpenableName(name).c_str(), GENERIC_READ,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
