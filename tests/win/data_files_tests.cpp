@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../fakes.h"
+#include "ui/win/handles.h"
 #include "ui/win/system.h"
 #include "ui/win/text.h"
 #include "ui/win/win32_data_files.h"
@@ -51,6 +52,19 @@ TEST_CASE("data files open through the Windows file API") {
   }
   SUBCASE("a folder does not open") {
     CHECK(files.Open(win::FileNameFromWide(folder.path.wstring())) == nullptr);
+  }
+  SUBCASE("names that are not files on a disk do not open: a read would wait for ever") {
+    const std::wstring pipeName =
+        L"\\\\.\\pipe\\zapotine-data-" + std::to_wstring(GetCurrentProcessId());
+    const win::FileHandle pipe(CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_OUTBOUND,
+                                                PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
+                                                nullptr));
+    REQUIRE(pipe.get() != INVALID_HANDLE_VALUE);
+    for (const std::wstring& name : {pipeName, std::wstring(L"NUL"), std::wstring(L"\\\\.\\NUL"),
+                                     std::wstring(L"CON"), std::wstring(L"COM1")}) {
+      CAPTURE(win::Utf8FromWide(name));
+      CHECK(files.Open(win::FileNameFromWide(name)) == nullptr);
+    }
   }
   SUBCASE("a missing file does not open") {
     CHECK(files.Open(win::FileNameFromWide((folder.path / L"absent.txt").wstring())) == nullptr);

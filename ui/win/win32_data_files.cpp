@@ -64,7 +64,13 @@ std::unique_ptr<DataFile> Win32DataFiles::Open(const FileName& name) {
   if (file == INVALID_HANDLE_VALUE) {
     return nullptr;
   }
-  return std::make_unique<Win32DataFile>(FileHandle(file));
+  FileHandle owned(file);
+  // Only a file on a disk ends: a pipe, a serial port or the console would hold the window's
+  // thread in the first read for as long as nothing comes, so they do not open as data files.
+  if (GetFileType(owned.get()) != FILE_TYPE_DISK) {
+    return nullptr;
+  }
+  return std::make_unique<Win32DataFile>(std::move(owned));
 }
 
 }  // namespace zapotine::win
