@@ -28,8 +28,10 @@ class MciWaveDevice final : public SoundDevice {
   }
 
   bool IsPlaying() override { return Status(MCI_STATUS_MODE) == MCI_MODE_PLAY; }
-  bool IsAtEnd() override {
-    return Status(MCI_STATUS_POSITION) >= static_cast<DWORD_PTR>(length_.count());
+  bool IsAtEnd() override { return Position() >= length_; }
+  std::chrono::milliseconds Position() override {
+    return std::chrono::milliseconds(
+        static_cast<std::chrono::milliseconds::rep>(Status(MCI_STATUS_POSITION)));
   }
   // Every command gets its parameter block, even when no field of it is used: without one, Wine
   // refuses the command and the sound stays at its end.

@@ -10,6 +10,8 @@ class SoundDevice {
   virtual ~SoundDevice() = default;
   virtual bool IsPlaying() = 0;
   virtual bool IsAtEnd() = 0;
+  // Where the sound stands: it moves while the sound is heard.
+  virtual std::chrono::milliseconds Position() = 0;
   virtual void Rewind() = 0;
   // Starts playing without waiting; false when the system refuses.
   virtual bool Play() = 0;
