@@ -137,6 +137,9 @@ void MainWindow::StopTicking() {
 }
 
 void MainWindow::ShowErrorBox(std::string_view caption, std::string_view text) {
+  // At start-up the window waits behind the box, and the timer's ticks go on under it: the
+  // sounds get ready now, so that what the ticks ask for is heard when they ask.
+  sounds_.GetReady();
   win::ShowErrorBox(hwnd(), win::WideFrom1252(caption), win::WideFrom1252(text));
 }
 

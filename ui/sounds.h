@@ -23,8 +23,12 @@ class Sounds {
 
   void PlayTyping() { worker_.Request(kTyping); }
   void PlayClosing() { worker_.Request(kClosing); }
-  // A new title: a sound that could not start tries again.
-  void NewTitle() { worker_.Request(kNewTitle); }
+  // A new title: a sound that could not start tries again. The closing sound of the title before,
+  // when it has not started yet, would come with the new title's first letter: it is dropped.
+  void NewTitle() {
+    worker_.Withdraw(kClosing);
+    worker_.Request(kNewTitle);
+  }
 
  private:
   static constexpr unsigned kNewTitle = 1;

@@ -297,6 +297,21 @@ TEST_CASE("the sounds are opened, played and closed on a thread of their own, on
   }
 }
 
+TEST_CASE("a closing sound not begun when a new title starts is dropped, never played late") {
+  Bench typing;
+  Bench closing;
+  {
+    Sounds sounds(typing.Opener(), closing.Opener(), typing.Clock(), [] {});
+    // Asked for before the sounds are ready, as a tick under a start-up box does.
+    sounds.PlayClosing();
+    sounds.NewTitle();
+    sounds.PlayTyping();
+    sounds.GetReady();
+  }
+  CHECK(typing.log.Requests(1).front() == "play");
+  CHECK(closing.log.Requests(1) == Requests{"close"});
+}
+
 TEST_CASE("requests return at once while the sound system hangs") {
   Bench typing;
   Bench closing;

@@ -72,6 +72,10 @@ Worker::~Worker() {
   WaitForSingleObject(thread_.get(), static_cast<DWORD>(kStopWait.count()));
 }
 
+void Worker::Withdraw(unsigned requests) {
+  InterlockedAnd(&shared_->pending, ~static_cast<LONG>(requests));
+}
+
 void Worker::Request(unsigned requests) {
   InterlockedOr(&shared_->pending, static_cast<LONG>(requests));
   SetEvent(shared_->wake.get());
