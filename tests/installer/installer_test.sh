@@ -305,8 +305,8 @@ for name in uninstall.exe zapotine.exe Dactylo.wav caisse.wav; do
     status=0
     wine_quiet "$setup" /S "/D=$foreign_folder_windows" || status=$?
     expect_equal "exit code of the setup program on another program's $name" 3 "$status"
-    expect_equal "another program's $name" "un autre programme" \
-        "$(tr -d '\r' <"$foreign_folder/$name")"
+    [[ $(tr -d '\r' <"$foreign_folder/$name") == "un autre programme" ]] ||
+        fail "another program's $name was replaced"
     expect_equal "files in the refused folder" 1 "$(find "$foreign_folder" -type f | wc -l)"
     registry_key_exists "$uninstall_key" && fail "an uninstall entry for the refused folder"
 done
