@@ -28,19 +28,6 @@ std::wstring Quoted(const fs::path& path) {
   return L"\"" + path.wstring() + L"\"";
 }
 
-// What the program shows for a system error: the system's words, ending with a full stop.
-std::wstring ShownSystemMessage(DWORD error) {
-  wchar_t buffer[512] = {};
-  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, error, 0, buffer, 512, nullptr);
-  std::wstring message(buffer, length);
-  while (!message.empty() &&
-         (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
-    message.pop_back();
-  }
-  return message.ends_with(L'.') ? message : message + L'.';
-}
-
 // A named pipe with a few instances waiting for a reader (a file dialog may open the name too),
 // which never sends anything.
 class SilentPipe {
