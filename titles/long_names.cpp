@@ -28,34 +28,37 @@ bool IsUnc(std::u16string_view name) {
   return name.size() >= 3 && IsSeparator(name[0]) && IsSeparator(name[1]) && !IsSeparator(name[2]);
 }
 
-// `root` followed by the tidied parts of `rest`, each after a "\"; the first `kept` parts are
-// the share's server and name, which ".." never climbs above.
-FileName Tidied(std::u16string root, std::u16string_view rest, std::size_t kept) {
+// `root` followed by the tidied parts of `name` from `begin` on, each after a "\"; the first
+// `kept` parts are the share's server and name, which ".." never climbs above.
+FileName Tidied(FileName root, const FileName& name, std::size_t begin, std::size_t kept) {
   std::size_t parts = 0;
-  std::size_t begin = 0;
-  while (begin < rest.size()) {
-    std::size_t end = begin;
-    while (end < rest.size() && !IsSeparator(rest[end])) {
+  const std::size_t size = name.size();
+  for (std::size_t end = begin; begin < size; begin = end + 1) {
+    end = begin;
+    while (end < size && !IsSeparator(name[end])) {
       ++end;
     }
-    const std::u16string_view part = rest.substr(begin, end - begin);
-    begin = end + 1;
-    if (part.empty() || part == u".") {
+    const std::size_t length = end - begin;
+    const bool dot = length >= 1 && name[begin] == u'.';
+    if (length == 0 || (dot && length == 1)) {
       continue;
     }
-    if (part == u"..") {
+    if (dot && length == 2 && name[begin + 1] == u'.') {
       if (parts > kept) {
-        root.resize(root.rfind(u'\\'));
+        while (root.back() != u'\\') {
+          root.pop_back();
+        }
+        root.pop_back();
         --parts;
       }
       continue;
     }
     root += u'\\';
-    root += part;
+    root.append(name, begin, length);
     ++parts;
   }
   // A drive's root, and a name that ended with a separator, name a folder: they keep it.
-  if (parts == 0 || (parts > kept && IsSeparator(rest.back()))) {
+  if (parts == 0 || (parts > kept && IsSeparator(name.back()))) {
     root += u'\\';
   }
   return root;
@@ -69,12 +72,12 @@ FileName ExtendedLengthName(const FileName& name) {
     return name;
   }
   if (IsDriveAbsolute(view)) {
-    std::u16string root = u"\\\\?\\";
-    root += view.substr(0, 2);
-    return Tidied(std::move(root), view.substr(2), 0);
+    FileName root = u"\\\\?\\";
+    root.append(name, 0, 2);
+    return Tidied(std::move(root), name, 2, 0);
   }
   if (IsUnc(view)) {
-    return Tidied(u"\\\\?\\UNC", view.substr(2), 2);
+    return Tidied(u"\\\\?\\UNC", name, 2, 2);
   }
   return name;
 }
