@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/loading.h"
 #include "settings/settings.h"
 #include "titles/data_file.h"
-#include "titles/loading.h"
 #include "titles/pick.h"
 #include "titles/reveal.h"
 #include "titles/stdio_data_files.h"
@@ -79,16 +79,17 @@ class RecordingView final : public RevealView {
  public:
   std::vector<std::string> requests;
   std::string labelText;
-  Colour labelColour = clRed;
+  RevealStage labelStage = RevealStage::Typing;
   bool ticking = false;
 
   void SetLabelText(std::u16string_view text) override {
     labelText = Utf8FromFileName(FileName(text));
     requests.push_back("text '" + labelText + "'");
   }
-  void SetLabelColour(Colour colour) override {
-    labelColour = colour;
-    requests.push_back(colour == clRed ? "red" : colour == clNavy ? "navy" : "colour?");
+  // Each stage by the colour the window shows it in.
+  void ShowStage(RevealStage stage) override {
+    labelStage = stage;
+    requests.push_back(stage == RevealStage::Typing ? "red" : "navy");
   }
   void StartTicking() override {
     ticking = true;

@@ -4,8 +4,8 @@
 
 namespace zapotine {
 
-void Reveal::StartReveal(const TitleList& titles) {
-  view_.SetLabelColour(clRed);
+void Reveal::Start(const TitleList& titles) {
+  view_.ShowStage(RevealStage::Typing);
   shown_ = 0;
   title_.clear();
   view_.SetLabelText({});
@@ -13,7 +13,7 @@ void Reveal::StartReveal(const TitleList& titles) {
   PickTitle(titles);
 }
 
-void Reveal::RevealTick() {
+void Reveal::Tick() {
   if (shown_ < title_.size()) {
     // A letter and its accents, an emoji and its modifiers, a flag: each comes whole.
     shown_ = NextGraphemeBoundary(title_, shown_);
@@ -22,7 +22,7 @@ void Reveal::RevealTick() {
     return;
   }
   view_.PlayClosingSound();
-  view_.SetLabelColour(clNavy);
+  view_.ShowStage(RevealStage::Finished);
   view_.StopTicking();
 }
 

@@ -1,6 +1,6 @@
 #include "ui/about_box.h"
 
-#include "titles/colour.h"
+#include "ui/colour.h"
 #include "ui/win/dpi.h"
 #include "ui/win/fonts.h"
 #include "ui/win/text.h"
@@ -68,7 +68,7 @@ void AboutBox::ShowModal() {
   ShowWindow(hwnd(), SW_SHOW);
   SetFocus(okButton_);
   modal_ = true;
-  if (const std::optional<int> quitCode = win::RunMessageLoop(hwnd(), modal_)) {
+  if (const std::optional<int> quitCode = win::RunModalLoop(hwnd(), modal_)) {
     // The program is ending: leave the quit request for the main loop.
     PostQuitMessage(*quitCode);
   }

@@ -11,6 +11,7 @@
 #include "ui/win/fonts.h"
 #include "ui/win/mci_sound.h"
 #include "ui/win/message_box.h"
+#include "ui/win/system.h"
 #include "ui/win/text.h"
 
 namespace zapotine {
@@ -20,6 +21,8 @@ namespace {
 constexpr int kAnotherButtonId = 100;
 constexpr int kTitleLabelId = 101;
 constexpr UINT_PTR kRevealTimerId = 1;
+// The delay between letters: asked for 1 ms, a window timer ticks as fast as the system allows.
+constexpr UINT kLetterDelayMs = 1;
 constexpr UINT_PTR kAnotherButtonSubclassId = 1;
 // Sent by "Un autre..." to its window when the right mouse button goes down on it.
 constexpr UINT kAnotherButtonRightDown = WM_APP + 1;
@@ -39,7 +42,7 @@ constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW | WS_EX_ACCEPTF
 // The files are found here, on the window's thread, before any dialog can change the current
 // directory; they are opened on the sounds' own thread.
 SoundPlayer::Opener SoundOpener(const wchar_t* fileName) {
-  return [path = win::FindSoundFile(fileName)] { return win::OpenWaveSound(path); };
+  return [path = win::FindSoundFile(fileName)] { return AsSoundDevice(win::OpenWaveSound(path)); };
 }
 
 std::chrono::milliseconds SteadyNow() {
@@ -73,11 +76,11 @@ MainWindow::MainWindow()
 void MainWindow::LoadFirstDataFile(const std::optional<FileName>& named) {
   // An error here is reported like that of any event, and start-up goes on.
   try {
-    settings_.LoadSettings();
+    settings_.Load();
     if (named) {
       OpenChosenDataFile(*named);
     } else {
-      LoadAndPick(settings_.DataFileName());
+      PickFromLoaded(loader_.LoadRemembered());
     }
   } catch (const std::exception& error) {
     ReportError(hwnd(), error);
@@ -91,7 +94,7 @@ void MainWindow::Show() {
   // Only now: the sound system's start-up (40 to 60 ms of work under Wine) holds up whatever
   // window work runs beside it, even on another processor, and would hold up the first letter.
   // The first letter's sound follows as soon as the output is ready.
-  sounds_.GetReady();
+  sounds_.StartSoundThread();
 }
 
 void MainWindow::Layout(UINT dpi) {
@@ -121,15 +124,14 @@ void MainWindow::SetLabelText(std::u16string_view text) {
   InvalidateRect(titleLabel_, nullptr, FALSE);
 }
 
-void MainWindow::SetLabelColour(Colour colour) {
-  titleColour_ = colour;
+void MainWindow::ShowStage(RevealStage stage) {
+  titleColour_ = stage == RevealStage::Typing ? clRed : clNavy;
   InvalidateRect(titleLabel_, nullptr, FALSE);
 }
 
 // A window timer ticks through every modal loop of this thread: message boxes, dialogs, menus.
-// Asked for 1 ms, it ticks as fast as the system allows.
 void MainWindow::StartTicking() {
-  SetTimer(hwnd(), kRevealTimerId, 1, nullptr);
+  SetTimer(hwnd(), kRevealTimerId, kLetterDelayMs, nullptr);
 }
 
 void MainWindow::StopTicking() {
@@ -139,7 +141,7 @@ void MainWindow::StopTicking() {
 void MainWindow::ShowErrorBox(std::string_view caption, std::string_view text) {
   // At start-up the window waits behind the box, and the timer's ticks go on under it: the
   // sounds get ready now, so that what the ticks ask for is heard when they ask.
-  sounds_.GetReady();
+  sounds_.StartSoundThread();
   win::ShowErrorBox(hwnd(), win::WideFrom1252(caption), win::WideFrom1252(text));
 }
 
@@ -179,26 +181,20 @@ void MainWindow::RunMenuCommand(MenuCommand command) {
   }
 }
 
-std::optional<FileName> MainWindow::LoadAndPick(const FileName& name) {
-  std::optional<FileName> opened = loader_.LoadDataFile(name);
-  if (opened) {
+void MainWindow::PickFromLoaded(const std::optional<FileName>& loaded) {
+  if (loaded) {
     PickAnother();
   }
-  return opened;
 }
 
 void MainWindow::OpenChosenDataFile(const FileName& chosen) {
-  // When the chosen file did not open and the load asked for another one, that one is stored.
-  if (const std::optional<FileName> opened = LoadAndPick(chosen)) {
-    settings_.SetDataFileName(*opened);
-    settings_.SaveSettings();
-  }
+  PickFromLoaded(loader_.LoadChosen(chosen));
 }
 
 void MainWindow::ChooseDataFile() {
   const std::optional<FileName> chosen = RunOpenDialog();
   // Closed while the dialog was up, the program ends without opening or storing anything.
-  if (chosen && !ProgramEnding()) {
+  if (chosen && !win::QuitRequested()) {
     OpenChosenDataFile(*chosen);
   }
 }
@@ -214,7 +210,7 @@ void MainWindow::OpenDroppedFile(HDROP drop) {
 }
 
 void MainWindow::ReloadDataFile() {
-  LoadAndPick(settings_.DataFileName());
+  PickFromLoaded(loader_.LoadRemembered());
 }
 
 void MainWindow::EditDataFile() {

@@ -7,7 +7,7 @@ namespace zapotine {
 namespace {
 
 // Lets go of a device that still claims to play; closes one that is quiet.
-void Release(std::unique_ptr<win::SoundDevice>& device) {
+void Release(std::unique_ptr<SoundDevice>& device) {
   if (device && device->IsPlaying()) {
     device->Abandon();
   }
@@ -21,7 +21,7 @@ SoundPlayer::SoundPlayer(Opener open, Clock clock)
 
 SoundPlayer::~SoundPlayer() {
   Release(device_);
-  for (std::unique_ptr<win::SoundDevice>& lost : lost_) {
+  for (std::unique_ptr<SoundDevice>& lost : lost_) {
     Release(lost);
   }
 }
@@ -45,8 +45,7 @@ bool SoundPlayer::StillPlaying() {
 }
 
 void SoundPlayer::CloseLostDevices() {
-  std::erase_if(lost_,
-                [](const std::unique_ptr<win::SoundDevice>& lost) { return !lost->IsPlaying(); });
+  std::erase_if(lost_, [](const std::unique_ptr<SoundDevice>& lost) { return !lost->IsPlaying(); });
 }
 
 void SoundPlayer::Play() {

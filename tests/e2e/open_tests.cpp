@@ -91,7 +91,7 @@ TEST_SUITE("opening a data file the Windows way") {
     REQUIRE(run.app->WaitRevealDone(run.entries));
     const std::wstring shown = run.app->LabelText();
     const fs::path dropped = run.folder.Write(L"d\u00e9pos\u00e9.txt", kHulot.Bytes());
-    REQUIRE(run.app->Choose(MenuItem::About));
+    REQUIRE(run.app->Choose(MenuCommand::About));
     const HWND about = WaitTopWindow(run.app->pid(), L"ZapotineAbout");
     REQUIRE(about != nullptr);
 
@@ -153,7 +153,7 @@ TEST_SUITE("opening a data file the Windows way") {
     REQUIRE(run.app->WaitRevealDone(run.entries));
     const fs::path good = run.folder.Write(L"bon.txt", kHulot.Bytes());
 
-    REQUIRE(run.app->Choose(MenuItem::Choose));
+    REQUIRE(run.app->Choose(MenuCommand::Choose));
     HWND dialog = run.app->WaitOpenDialog();
     REQUIRE(dialog != nullptr);
     OpenInDialog(dialog, run.folder.path() / L"tap\u00e9 \u00e0 la main.txt");
@@ -181,7 +181,7 @@ TEST_SUITE("opening a data file the Windows way") {
       SetStoredDataFileName(folder.Write(L"ancien.txt", kPlaytime.Bytes()).wstring());
       app.emplace(gProgram, folder.path());
       REQUIRE(app->WaitRevealDone(kPlaytime.Wide()));
-      REQUIRE(app->Choose(MenuItem::Choose));
+      REQUIRE(app->Choose(MenuCommand::Choose));
       const HWND dialog = app->WaitOpenDialog();
       REQUIRE(dialog != nullptr);
       OpenInDialog(dialog, pipe.name());
@@ -219,7 +219,7 @@ TEST_SUITE("opening a data file the Windows way") {
       OpenInDialog(dialog, good);
       REQUIRE(app.WaitRevealDone(kHulot.Wide()));
       CheckStored(good.wstring());
-      REQUIRE(app.Choose(MenuItem::Choose));
+      REQUIRE(app.Choose(MenuCommand::Choose));
       dialog = app.WaitOpenDialog();
       REQUIRE(dialog != nullptr);
       OpenInDialog(dialog, folder.path() / L"absent.txt");

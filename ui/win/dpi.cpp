@@ -47,4 +47,10 @@ RECT FrameAround(const RECT& client, DWORD style, DWORD exStyle, UINT dpi) {
   return frame;
 }
 
+void MoveScaled(HWND control, const RECT& design, UINT dpi) {
+  MoveWindow(control, Scaled(design.left, dpi), Scaled(design.top, dpi),
+             Scaled(design.right - design.left, dpi), Scaled(design.bottom - design.top, dpi),
+             TRUE);
+}
+
 }  // namespace zapotine::win

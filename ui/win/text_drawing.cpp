@@ -14,7 +14,7 @@ namespace zapotine::win {
 namespace {
 
 constexpr UINT kWindows1252 = 1252;
-constexpr UINT kAsBefore = DT_CENTER | DT_TOP | DT_EXPANDTABS | DT_NOPREFIX;
+constexpr UINT kPlainDrawTextFormat = DT_CENTER | DT_TOP | DT_EXPANDTABS | DT_NOPREFIX;
 constexpr int kTabStop = 8;  // in average character widths, as DrawText has them
 
 // Faces tried, in this order, for a character the label's font lacks: the ones Windows ships,
@@ -247,9 +247,9 @@ void TextPainter::Paint(HDC dc, const RECT& bounds, std::wstring_view text) {
     return;
   }
   const ScopedSelection font(dc, labelFont_);
-  if (DrawsAsBefore(dc, text) || UniscribeFunctions() == nullptr) {
+  if (FitsPlainDrawText(dc, text) || UniscribeFunctions() == nullptr) {
     RECT area = bounds;
-    DrawTextW(dc, text.data(), ClampedInt(text.size()), &area, kAsBefore);
+    DrawTextW(dc, text.data(), ClampedInt(text.size()), &area, kPlainDrawTextFormat);
     return;
   }
   TEXTMETRICW metrics{};
@@ -271,7 +271,7 @@ void TextPainter::Paint(HDC dc, const RECT& bounds, std::wstring_view text) {
 
 // Text a label drew before it knew Unicode: Windows-1252 holds all of it and the label's font
 // has a glyph for each character. DrawText draws it to the pixel as it always did.
-bool TextPainter::DrawsAsBefore(HDC dc, std::wstring_view text) const {
+bool TextPainter::FitsPlainDrawText(HDC dc, std::wstring_view text) const {
   const int length = ClampedInt(text.size());
   BOOL lost = FALSE;
   WideCharToMultiByte(kWindows1252, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, nullptr,

@@ -66,7 +66,7 @@ class TextPainter {
   };
   struct Run;
 
-  bool DrawsAsBefore(HDC dc, std::wstring_view text) const;
+  bool FitsPlainDrawText(HDC dc, std::wstring_view text) const;
   void PaintLine(HDC dc, const RECT& bounds, int baseline, int tabWidth, std::wstring_view line);
   std::vector<Run> LayOut(HDC dc, std::wstring_view segment, bool rightToLeft);
   void AddRuns(HDC dc, std::wstring_view segment, const SCRIPT_ITEM& item, std::size_t end,

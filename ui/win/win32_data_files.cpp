@@ -15,7 +15,7 @@ namespace {
 
 class Win32DataFile final : public DataFile {
  public:
-  explicit Win32DataFile(FileHandle file) : file_(std::move(file)) {}
+  explicit Win32DataFile(KernelHandle file) : file_(std::move(file)) {}
 
   std::uint64_t SizeHint() override {
     LARGE_INTEGER size{};
@@ -39,7 +39,7 @@ class Win32DataFile final : public DataFile {
   }
 
  private:
-  FileHandle file_;
+  KernelHandle file_;
 };
 
 // The name the system opens at any length: made absolute against the current folder, then given
@@ -64,7 +64,7 @@ std::unique_ptr<DataFile> Win32DataFiles::Open(const FileName& name) {
   if (file == INVALID_HANDLE_VALUE) {
     return nullptr;
   }
-  FileHandle owned(file);
+  KernelHandle owned(file);
   // Only a file on a disk ends: a pipe, a serial port or the console would hold the window's
   // thread in the first read for as long as nothing comes, so they do not open as data files.
   if (GetFileType(owned.get()) != FILE_TYPE_DISK) {
