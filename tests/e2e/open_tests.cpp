@@ -44,7 +44,7 @@ class SilentPipe {
 
  private:
   std::wstring name_ = L"\\\\.\\pipe\\zapotine-silent-" + std::to_wstring(GetCurrentProcessId());
-  win::FileHandle instances_[4];
+  win::KernelHandle instances_[4];
 };
 
 }  // namespace

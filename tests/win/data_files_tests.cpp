@@ -56,9 +56,9 @@ TEST_CASE("data files open through the Windows file API") {
   SUBCASE("names that are not files on a disk do not open: a read would wait for ever") {
     const std::wstring pipeName =
         L"\\\\.\\pipe\\zapotine-data-" + std::to_wstring(GetCurrentProcessId());
-    const win::FileHandle pipe(CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_OUTBOUND,
-                                                PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
-                                                nullptr));
+    const win::KernelHandle pipe(CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_OUTBOUND,
+                                                  PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
+                                                  nullptr));
     REQUIRE(pipe.get() != INVALID_HANDLE_VALUE);
     for (const std::wstring& name : {pipeName, std::wstring(L"NUL"), std::wstring(L"\\\\.\\NUL"),
                                      std::wstring(L"CON"), std::wstring(L"COM1")}) {
