@@ -139,6 +139,9 @@ void MainWindow::StopTicking() {
 }
 
 void MainWindow::ShowErrorBox(std::string_view caption, std::string_view text) {
+  // At start-up the window waits behind the box, and the timer's ticks go on under it: the
+  // sounds get ready now, so that what the ticks ask for is heard when they ask.
+  sounds_.StartSoundThread();
   win::ShowErrorBox(hwnd(), win::WideFromUtf8(caption), win::WideFromUtf8(text));
 }
 

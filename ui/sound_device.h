@@ -12,6 +12,8 @@ class SoundDevice {
   virtual ~SoundDevice() = default;
   virtual bool IsPlaying() = 0;
   virtual bool IsAtEnd() = 0;
+  // Where the sound stands: it moves while the sound is heard.
+  virtual std::chrono::milliseconds Position() = 0;
   virtual void Rewind() = 0;
   // Starts playing without waiting; false when the system refuses.
   virtual bool Play() = 0;
@@ -30,6 +32,7 @@ class SoundDeviceOver final : public SoundDevice {
 
   bool IsPlaying() override { return sound_->IsPlaying(); }
   bool IsAtEnd() override { return sound_->IsAtEnd(); }
+  std::chrono::milliseconds Position() override { return sound_->Position(); }
   void Rewind() override { sound_->Rewind(); }
   bool Play() override { return sound_->Play(); }
   std::chrono::milliseconds Length() override { return sound_->Length(); }

@@ -23,8 +23,13 @@ class Sounds {
 
   void PlayTyping() { worker_.Request(kTyping); }
   void PlayClosing() { worker_.Request(kClosing); }
-  // For each new title: a sound that could not start may try again.
-  void ClearRefusals() { worker_.Request(kClearRefusals); }
+  // For each new title: a sound that could not start may try again. The closing sound of the
+  // title before, when it has not started yet, would come with the new title's first letter: it
+  // is dropped.
+  void ClearRefusals() {
+    worker_.Withdraw(kClosing);
+    worker_.Request(kClearRefusals);
+  }
 
  private:
   static constexpr unsigned kClearRefusals = 1;

@@ -3,6 +3,7 @@
 #include <doctest/doctest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,24 @@ std::wstring Quoted(const fs::path& path) {
   return L"\"" + path.wstring() + L"\"";
 }
 
-// What the program shows for a broken pipe: the system's words, Wine's English ones as the tests
-// run, without the line end they come with.
-const std::wstring kPipeNotConnected = L"Pipe not connected.";
+// A named pipe with a few instances waiting for a reader (a file dialog may open the name too),
+// which never sends anything.
+class SilentPipe {
+ public:
+  SilentPipe() {
+    for (auto& instance : instances_) {
+      instance.Reset(CreateNamedPipeW(name_.c_str(), PIPE_ACCESS_OUTBOUND,
+                                      PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, 4096,
+                                      4096, 0, nullptr));
+      REQUIRE(instance.get() != INVALID_HANDLE_VALUE);
+    }
+  }
+  const std::wstring& name() const { return name_; }
+
+ private:
+  std::wstring name_ = L"\\\\.\\pipe\\zapotine-silent-" + std::to_wstring(GetCurrentProcessId());
+  win::KernelHandle instances_[4];
+};
 
 }  // namespace
 
@@ -154,31 +170,34 @@ TEST_SUITE("opening a data file the Windows way") {
     CheckStored(good.wstring());
   }
 
-  TEST_CASE("a read error during a reload: the error, the label as it was, the titles read") {
+  TEST_CASE("a named pipe is no data file: the box and the dialog, and it is never remembered") {
     CleanKey key;
     TempFolder folder;
-    // The second opening breaks after two titles: a read error in the middle of the file.
-    PipeServedFile pipe({{"Alien\r\nBrazil\r\n", false}, {"Ran\r\nHeat\r\n", true}});
-    SetStoredDataFileName(pipe.name());
-    App app(gProgram, folder.path());
-    REQUIRE(app.WaitMainWindow() != nullptr);
-    REQUIRE(app.WaitRevealDone({L"Alien", L"Brazil"}));
-    const std::wstring shown = app.LabelText();
-
-    REQUIRE(app.Choose(MenuCommand::Reload));
-    const HWND box = app.WaitProgramErrorBox();
+    const fs::path good = folder.Write(L"bon.txt", kHulot.Bytes());
+    // A pipe that never sends a byte nor ends: read as a file, it would hold the program for ever.
+    const SilentPipe pipe;
+    std::optional<App> app;
+    SUBCASE("named on the command line") {
+      app.emplace(gProgram, folder.path(), Quoted(pipe.name()));
+    }
+    SUBCASE("chosen in the dialog") {
+      SetStoredDataFileName(folder.Write(L"ancien.txt", kPlaytime.Bytes()).wstring());
+      app.emplace(gProgram, folder.path());
+      REQUIRE(app->WaitRevealDone(kPlaytime.Wide()));
+      REQUIRE(app->Choose(MenuCommand::Choose));
+      const HWND dialog = app->WaitOpenDialog();
+      REQUIRE(dialog != nullptr);
+      OpenInDialog(dialog, pipe.name());
+    }
+    const HWND box = app->WaitErrorBox();
     REQUIRE(box != nullptr);
-    CHECK(BoxText(box) == kPipeNotConnected);
-    CHECK(LabelStays(app, shown));
-
     PostCommand(box, IDOK);
-    CHECK(WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
-    // The box hid the label: once it is gone, the label shows what it showed, in navy.
-    CHECK(app.WaitRevealDone({shown}));
-    // The titles read before the error are the list now.
-    PostClick(app.Button());
-    CHECK(app.WaitRevealDone({L"Ran", L"Heat"}));
-    CheckStored(pipe.name());
+    const HWND dialog = app->WaitOpenDialog();
+    REQUIRE(dialog != nullptr);
+    OpenInDialog(dialog, good);
+    CHECK(app->WaitRevealDone(kHulot.Wide()));
+    CheckStored(good.wstring());
+    CHECK_FALSE(app->ShowsProgramError());
   }
 
   TEST_CASE("closing the program while a load asks for a file ends it, nothing stored") {

@@ -100,6 +100,17 @@ struct Run : CleanKey {
     app.emplace(program, data.parent_path());
   }
 
+  // Started on a remembered data file that is missing; the file of `title` is there to be
+  // chosen in the dialog that follows the error box.
+  struct MissingDataFile {};
+  std::filesystem::path chosen;
+  Run(const std::string& title, MissingDataFile) {
+    chosen = folder.Write(L"films.txt", title + "\r\n");
+    SetStoredDataFileName((folder.path() / L"parti.txt").wstring());
+    launched = NowMicros();
+    app.emplace(gProgram, folder.path());
+  }
+
   bool Boxes() const { return !TopWindows(app->pid(), L"#32770", true).empty(); }
 
   // Closes the program the user's way; its exit code, if it ends in time.
@@ -555,6 +566,49 @@ TEST_SUITE("the sounds, as recorded") {
             " ms after the first letter; closing sound ", InMs(o.heard[1].start - o.shown.navy[0]),
             " ms after navy; next title: typing sound ", InMs(o.heard[2].start - firsts[1]),
             " ms after its first letter");
+  }
+
+  TEST_CASE("a missing file at start: the closing sound under the box, then with navy only") {
+    // Typed out well within the closing sound's length: a closing sound played with its first
+    // letter would still play at navy.
+    const std::string title = Title(40);
+    const Outcome o = Calmly("missing data file at start", [&] {
+      Outcome outcome;
+      outcome.run = std::make_unique<Run>(title, Run::MissingDataFile{});
+      App& app = *outcome.run->app;
+      const HWND box = app.WaitErrorBox();
+      REQUIRE(box != nullptr);
+      // The time it takes to read the box.
+      Sleep(2000);
+      PostCommand(box, IDOK);
+      const HWND dialog = app.WaitOpenDialog();
+      REQUIRE(dialog != nullptr);
+      OpenInDialog(dialog, outcome.run->chosen);
+      LabelWatch watch(app, title.size());
+      REQUIRE(watch.UntilNavy());
+      outcome.shown = watch.shown();
+      outcome.heard = Hear(outcome.run->launched, AfterSounds(outcome.shown));
+      outcome.description = Describe(*outcome.run, outcome.shown, outcome.heard);
+      return outcome;
+    });
+    INFO(o.description);
+
+    const std::vector<Micros> firsts = o.shown.FirstLetters();
+    REQUIRE(firsts.size() == 1);
+    REQUIRE(o.shown.navy.size() == 1);
+    std::vector<HeardAt> underTheBox;
+    std::vector<HeardAt> withTheTitle;
+    for (const HeardAt& h : Only(o.heard, kClosing)) {
+      (h.start < firsts[0] - gOnsetTolerance ? underTheBox : withTheTitle).push_back(h);
+    }
+    // The tick under the box found no title: it closed the empty reveal, with its sound.
+    CHECK(underTheBox.size() == 1);
+    REQUIRE(withTheTitle.size() == 1);
+    CHECK(withTheTitle[0].whole);
+    CHECK(Near(withTheTitle[0].start, o.shown.navy[0]));
+    const std::vector<HeardAt> typing = Only(o.heard, kTyping);
+    REQUIRE(typing.size() == 1);
+    CHECK(Near(typing[0].start, firsts[0]));
   }
 
   TEST_CASE("a long title: the typing sound starts again after its end while typing goes on") {

@@ -17,6 +17,9 @@
 # 4. A reinstall asking for a desktop shortcut keeps another remembered data file; the uninstall
 #    asked to forget it does.
 # 5. An install with nothing remembered but a list already in the documents keeps that list.
+# 6. An install into a folder of the user's (/D=): the size in the list of programs is that of
+#    the installed files only, and the uninstall leaves the user's files; a folder holding
+#    another program's files under the installer's names is refused (exit code 3), untouched.
 set -euo pipefail
 
 if (($# != 8)); then
@@ -267,6 +270,55 @@ expect_equal "remembered data file" "REG_SZ $documents_list_windows" \
 expect_equal "the user's list" "$(printf 'Mon film\r\n' | od -c)" "$(od -c <"$documents_list")"
 uninstall
 expect_uninstalled
+
+echo "--- 6. installs into folders that hold other files"
+installed_bytes() { # folder; the bytes of the files the installer writes
+    du -b --apparent-size -c "$1"/{zapotine.exe,Dactylo.wav,caisse.wav,uninstall.exe} |
+        tail -1 | cut -f1
+}
+own_folder=$profile/Documents/Divers
+own_folder_windows="${windows_folders[0]}\\Documents\\Divers"
+mkdir -p "$own_folder"
+# Far more than the program: a size that counted it would be plain to see.
+head -c 3000000 /dev/zero >"$own_folder/vacances.avi"
+printf 'Mes notes\r\n' >"$own_folder/notes.txt"
+install "/D=$own_folder_windows"
+for file in zapotine.exe Dactylo.wav caisse.wav uninstall.exe; do
+    expect_file "$own_folder/$file"
+done
+entry=$(registry_key "$uninstall_key") || fail "no uninstall entry"
+expect_equal "InstallLocation in a folder of the user's" "REG_SZ $own_folder_windows" \
+    "$(value_of "$entry" InstallLocation)"
+expected=$((($(installed_bytes "$own_folder") + 1023) / 1024))
+size=$(value_of "$entry" EstimatedSize)
+if [[ ! $size =~ ^REG_DWORD\ 0x[0-9a-f]+$ ]] || ((${size#REG_DWORD } < expected - 4)) ||
+    ((${size#REG_DWORD } > expected + 4)); then
+    fail "EstimatedSize in a folder of the user's: expected about $expected KiB, got '$size'"
+fi
+# Installing again over its own installation is no foreign folder.
+install "/D=$own_folder_windows"
+uninstall
+for file in zapotine.exe Dactylo.wav caisse.wav uninstall.exe; do
+    expect_absent "$own_folder/$file"
+done
+expect_file "$own_folder/vacances.avi"
+expect_file "$own_folder/notes.txt"
+
+foreign_folder=$profile/Documents/Autre
+foreign_folder_windows="${windows_folders[0]}\\Documents\\Autre"
+for name in uninstall.exe zapotine.exe Dactylo.wav caisse.wav; do
+    rm -rf "$foreign_folder"
+    mkdir -p "$foreign_folder"
+    printf 'un autre programme\r\n' >"$foreign_folder/$name"
+    status=0
+    wine_quiet "$setup" /S "/D=$foreign_folder_windows" || status=$?
+    expect_equal "exit code of the setup program on another program's $name" 3 "$status"
+    [[ $(tr -d '\r' <"$foreign_folder/$name") == "un autre programme" ]] ||
+        fail "another program's $name was replaced"
+    expect_equal "files in the refused folder" 1 "$(find "$foreign_folder" -type f | wc -l)"
+    registry_key_exists "$uninstall_key" && fail "an uninstall entry for the refused folder"
+done
+rm -rf "$foreign_folder" "$own_folder"
 
 if ((failures > 0)); then
     echo "$failures check(s) failed" >&2

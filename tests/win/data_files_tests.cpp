@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../fakes.h"
+#include "ui/win/handles.h"
 #include "ui/win/system.h"
 #include "ui/win/text.h"
 #include "ui/win/win32_data_files.h"
@@ -71,6 +72,19 @@ TEST_CASE("data files open through the Windows file API") {
   SUBCASE("a folder does not open") {
     CHECK(files.Open(folder.path.u16string()) == nullptr);
   }
+  SUBCASE("names that are not files on a disk do not open: a read would wait for ever") {
+    const std::wstring pipeName =
+        L"\\\\.\\pipe\\zapotine-data-" + std::to_wstring(GetCurrentProcessId());
+    const win::KernelHandle pipe(CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_OUTBOUND,
+                                                  PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
+                                                  nullptr));
+    REQUIRE(pipe.get() != INVALID_HANDLE_VALUE);
+    for (const std::wstring& name : {pipeName, std::wstring(L"NUL"), std::wstring(L"\\\\.\\NUL"),
+                                     std::wstring(L"CON"), std::wstring(L"COM1")}) {
+      CAPTURE(win::Utf8FromWide(name));
+      CHECK(files.Open(FileName(win::Utf16View(name))) == nullptr);
+    }
+  }
   SUBCASE("a missing file does not open") {
     CHECK(files.Open((folder.path / L"absent.txt").u16string()) == nullptr);
   }
@@ -95,9 +109,20 @@ TEST_CASE("a name longer than MAX_PATH opens" * doctest::skip(!LongFolderNamesHe
   fs::create_directories(deep);
   std::ofstream(deep / L"films.txt", std::ios::binary) << "Playtime";
   win::Win32DataFiles files;
-  const auto file = files.Open((deep / L"films.txt").u16string());
-  REQUIRE(file != nullptr);
-  CHECK(ReadAll(*file) == std::vector<std::string>{"Playtime"});
+  SUBCASE("as it is") {
+    const auto file = files.Open((deep / L"films.txt").u16string());
+    REQUIRE(file != nullptr);
+    CHECK(ReadAll(*file) == std::vector<std::string>{"Playtime"});
+  }
+  SUBCASE("with \"/\", \".\" and \"..\" parts") {
+    std::wstring roundabout = folder.path.wstring();
+    for (const fs::path& part : fs::relative(deep, folder.path)) {
+      roundabout += L"/" + part.wstring() + L"/./" + part.wstring() + L"/..";
+    }
+    const auto file = files.Open(FileName(win::Utf16View(roundabout + L"//films.txt")));
+    REQUIRE(file != nullptr);
+    CHECK(ReadAll(*file) == std::vector<std::string>{"Playtime"});
+  }
 }
 
 TEST_CASE("a read error carries the system's message") {
@@ -110,9 +135,11 @@ TEST_CASE("a read error carries the system's message") {
                        4096, 0, nullptr),
       &CloseHandle);
   REQUIRE(server.get() != INVALID_HANDLE_VALUE);
-  win::Win32DataFiles files;
-  const auto file = files.Open(FileName(win::Utf16View(name)));
-  REQUIRE(file != nullptr);
+  // A pipe is no data file to open by name: its handle is read as one, as a disk file's is.
+  win::KernelHandle client(CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  REQUIRE(client.get() != INVALID_HANDLE_VALUE);
+  const auto file = win::ReadingFrom(std::move(client));
   REQUIRE(DisconnectNamedPipe(server.get()));
   TitleList titles;
   std::string message;

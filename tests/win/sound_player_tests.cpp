@@ -38,6 +38,12 @@ struct DeviceLog {
   bool losesSounds = false;
   // Play() waits for this event first.
   HANDLE gate = nullptr;
+  // The next start is heard this late (a sound output waking up), once.
+  milliseconds lateBy{0};
+  // Lost sounds end at last: their devices answer again.
+  bool lostSoundsEnd = false;
+  // When each start is heard, from the first sample to the last, whichever the device.
+  std::vector<std::pair<milliseconds, milliseconds>> heard;
 
   void Note(const char* request) {
     requests.emplace_back(request);
@@ -73,7 +79,8 @@ class FakeDevice final : public SoundDevice {
   }
 
   bool IsPlaying() override {
-    return startedAt_.has_value() && (lost_ || now_ - *startedAt_ < kLength - from_);
+    return startedAt_.has_value() &&
+           ((lost_ && !log_.lostSoundsEnd) || now_ - *startedAt_ < kLength - from_);
   }
   bool IsAtEnd() override { return Position() >= kLength; }
   void Rewind() override {
@@ -90,7 +97,9 @@ class FakeDevice final : public SoundDevice {
       return true;
     }
     from_ = Position();
-    startedAt_ = now_;
+    startedAt_ = now_ + log_.lateBy;
+    log_.lateBy = 0ms;
+    log_.heard.emplace_back(*startedAt_, *startedAt_ + kLength - from_);
     lost_ = log_.losesSounds;
     return true;
   }
@@ -99,15 +108,15 @@ class FakeDevice final : public SoundDevice {
     log_.Note("abandon");
     abandoned_ = true;
   }
-
- private:
-  milliseconds Position() const {
+  // Still before its start, a sound late to begin stands where it will begin.
+  milliseconds Position() override {
     if (!startedAt_) {
       return from_;
     }
-    return std::min(kLength, from_ + (now_ - *startedAt_));
+    return std::clamp(from_ + (now_ - *startedAt_), from_, kLength);
   }
 
+ private:
   DeviceLog& log_;
   const milliseconds& now_;
   milliseconds from_{0};
@@ -185,9 +194,61 @@ TEST_CASE("a sound still playing long after its end was lost: it is let go and o
   player.Play();
   CHECK(bench.log.opened == 2);
   // Not a word to the lost device after that: it would never answer.
-  CHECK(bench.log.Requests(1) == Requests{"play", "abandon"});
+  CHECK(bench.log.Requests(1) == Requests{"play"});
   CHECK(bench.log.Requests(2) == Requests{"play"});
   CHECK_FALSE(player.IsSilent());
+}
+
+TEST_CASE("a sound output that starts 3 s late plays the sound once, on its one device") {
+  Bench bench;
+  bench.log.lateBy = 3000ms;
+  {
+    SoundPlayer player(bench.Opener(), bench.Clock());
+    // A letter every 10 ms for 6 s.
+    for (; bench.now < 6000ms; bench.now += 10ms) {
+      player.Play();
+    }
+  }
+  CHECK(bench.log.opened == 1);
+  REQUIRE(bench.log.heard.size() >= 2);
+  CHECK(bench.log.heard[0].first == 3000ms);
+  // Never two at once: each begins once the one before has ended.
+  for (std::size_t k = 1; k < bench.log.heard.size(); ++k) {
+    CAPTURE(k);
+    CHECK(bench.log.heard[k].first >= bench.log.heard[k - 1].second);
+  }
+  CHECK(bench.log.Requests(1).back() == "close");
+}
+
+TEST_CASE("a lost device is closed once its sound ends, and let go at the end if it never does") {
+  for (const bool ends : {true, false}) {
+    CAPTURE(ends);
+    Bench bench;
+    bench.log.losesSounds = true;
+    {
+      SoundPlayer player(bench.Opener(), bench.Clock());
+      player.Play();
+      bench.log.losesSounds = false;
+      bench.now = kLength + SoundPlayer::kLostAfter;
+      player.Play();
+      bench.now += 1ms;
+      player.Play();
+      REQUIRE(bench.log.opened == 2);
+      // Not a word to the lost device while it claims to play: it would never answer.
+      CHECK(bench.log.requests == Requests{"open", "play", "open", "play"});
+      bench.log.lostSoundsEnd = ends;
+      bench.now += 2 * kLength;
+      player.Play();
+      // The end comes once the new device's sound is over.
+      bench.now += 2 * kLength;
+    }
+    // The log of both devices in turn: the first opened, the second opened and played; then the
+    // first closed once it answers, or let go at the very end, after the second is closed.
+    const Requests expected =
+        ends ? Requests{"open", "play", "open", "play", "close", "rewind", "play", "close"}
+             : Requests{"open", "play", "open", "play", "rewind", "play", "close", "abandon"};
+    CHECK(bench.log.requests == expected);
+  }
 }
 
 TEST_CASE("a sound that cannot be opened is silent") {
@@ -236,6 +297,21 @@ TEST_CASE("the sounds are opened, played and closed on a thread of their own, on
     CHECK(std::count(log->threads.begin(), log->threads.end(), log->threads.front()) ==
           static_cast<std::ptrdiff_t>(log->threads.size()));
   }
+}
+
+TEST_CASE("a closing sound not begun when a new title starts is dropped, never played late") {
+  Bench typing;
+  Bench closing;
+  {
+    Sounds sounds(typing.Opener(), closing.Opener(), typing.Clock(), [] {});
+    // Asked for before the sounds are ready, as a tick under a start-up box does.
+    sounds.PlayClosing();
+    sounds.ClearRefusals();
+    sounds.PlayTyping();
+    sounds.StartSoundThread();
+  }
+  CHECK(typing.log.Requests(1).front() == "play");
+  CHECK(closing.log.Requests(1) == Requests{"close"});
 }
 
 TEST_CASE("requests return at once while the sound system hangs") {

@@ -21,7 +21,12 @@ bool MciWaveSound::IsPlaying() {
 }
 
 bool MciWaveSound::IsAtEnd() {
-  return Status(MCI_STATUS_POSITION) >= static_cast<DWORD_PTR>(length_.count());
+  return Position() >= length_;
+}
+
+std::chrono::milliseconds MciWaveSound::Position() {
+  return std::chrono::milliseconds(
+      static_cast<std::chrono::milliseconds::rep>(Status(MCI_STATUS_POSITION)));
 }
 
 // Every command gets its parameter block, even when no field of it is used: without one, Wine

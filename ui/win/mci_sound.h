@@ -21,6 +21,8 @@ class MciWaveSound {
 
   bool IsPlaying();
   bool IsAtEnd();
+  // Where the sound stands: it moves while the sound is heard.
+  std::chrono::milliseconds Position();
   void Rewind();
   // Starts playing without waiting; false when the system refuses.
   bool Play();

@@ -74,6 +74,10 @@ Worker::~Worker() {
   WaitForSingleObject(thread_.get(), static_cast<DWORD>(kStopWait.count()));
 }
 
+void Worker::Withdraw(unsigned requests) {
+  shared_->pending.fetch_and(~requests);
+}
+
 void Worker::Request(unsigned requests) {
   shared_->pending.fetch_or(requests);
   SetEvent(shared_->wake.get());

@@ -37,6 +37,8 @@ class Worker {
   // A thread already started is left as it is.
   void StartThread();
   void Request(unsigned requests);
+  // Takes back requests the thread has not begun to serve.
+  void Withdraw(unsigned requests);
 
  private:
   struct Shared;
