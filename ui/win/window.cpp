@@ -95,6 +95,15 @@ void MoveScaled(HWND control, const RECT& design, UINT dpi) {
              TRUE);
 }
 
+void FillWithColour(HDC dc, const RECT& area, COLORREF colour) {
+  FillRect(dc, &area, ColourBrush(dc, colour));
+}
+
+HBRUSH ColourBrush(HDC dc, COLORREF colour) {
+  SetDCBrushColor(dc, colour);
+  return static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+}
+
 std::optional<int> RunMessageLoop(HWND dialog, const bool& running) {
   MSG message{};
   while (running) {

@@ -66,6 +66,11 @@ inline int Scaled(int length, UINT dpi) {
 // Moves a child control to its place, designed at 96 dots per inch.
 void MoveScaled(HWND control, const RECT& design, UINT dpi);
 
+// Fills `area` with a plain colour, without a brush of its own.
+void FillWithColour(HDC dc, const RECT& area, COLORREF colour);
+// The device context's own brush, set to `colour`: for a control that asks its parent for one.
+HBRUSH ColourBrush(HDC dc, COLORREF colour);
+
 // Runs the thread's messages, with the keyboard handling of a dialog for `dialog` (Tab, Enter,
 // Escape), until `running` turns false or the program is asked to quit. Returns the quit code
 // when it was asked to quit, nothing when `running` ended the loop.
