@@ -93,13 +93,14 @@ void MainWindow::Show() {
   ShowWindow(hwnd(), SW_SHOW);
   UpdateWindow(hwnd());
   SetFocus(anotherButton_);
-  if (std::exchange(announceWhenShown_, false)) {
-    AnnounceTitle();
-  }
   // Only now: the sound system's start-up (40 to 60 ms of work under Wine) holds up whatever
   // window work runs beside it, even on another processor, and would hold up the first letter.
   // The first letter's sound follows as soon as the output is ready.
   sounds_.GetReady();
+  // After the sounds: the first announcement loads the accessibility services.
+  if (std::exchange(announceWhenShown_, false)) {
+    AnnounceTitle();
+  }
 }
 
 void MainWindow::Layout(UINT dpi) {
