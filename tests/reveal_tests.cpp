@@ -207,9 +207,11 @@ TEST_CASE_FIXTURE(RevealFixture,
   reveal.StartReveal(titles);
   reveal.RevealTick();
   reveal.RevealTick();
-  // "Un autre..." mid-reveal: "Alien" is left unfinished.
+  // "Un autre..." mid-reveal: "Alien" is left unfinished, and never told.
   clock.time = {6, 0, 0, 0};  // draws "Brazil"
+  Take();
   reveal.StartReveal(titles);
+  CHECK(Take() == Requests{"red", "text ''", "ticking"});
   for (int i = 0; i < 6; ++i) {
     reveal.RevealTick();
   }
