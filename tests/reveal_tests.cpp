@@ -243,7 +243,7 @@ TEST_CASE_FIXTURE(RevealFixture, "with animations off a title comes whole, finis
   };
   view.animations = false;
   for (const Row& row : kRows) {
-    INFO(row.name);
+    INFO(std::string(row.name));
     const TitleList titles = ListOf("\xEF\xBB\xBF" + row.file);
     // Whatever was typing before stops.
     view.ticking = true;

@@ -48,7 +48,7 @@ TEST_CASE("the colours: the program's own, or the theme's under high contrast") 
        {0x404000, {0x404000, 0xFF00FF}, themeText, 0x404000, themeText, themeText, themeText}},
   };
   for (const Row& row : kRows) {
-    INFO(row.name);
+    INFO(std::string(row.name));
     const Palette palette = PaletteFor(row.look);
     CHECK(palette.mainWindow == row.palette.mainWindow);
     CHECK(palette.typing == row.palette.typing);
@@ -146,7 +146,7 @@ constexpr ThemeMessage kThemeMessages[] = {
 
 TEST_CASE("the About box repaints in the theme's colours as soon as the theme changes") {
   for (const ThemeMessage& change : kThemeMessages) {
-    INFO(change.name);
+    INFO(std::string(change.name));
     gLook = kTheme;
     gLook.highContrast = false;
     const HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
@@ -181,7 +181,7 @@ TEST_CASE("the About box repaints in the theme's colours as soon as the theme ch
 
 TEST_CASE("the main window repaints in the theme's colours as soon as the theme changes") {
   for (const ThemeMessage& change : kThemeMessages) {
-    INFO(change.name);
+    INFO(std::string(change.name));
     gLook = kTheme;
     gLook.highContrast = false;
     {
