@@ -4,6 +4,9 @@
 ;   TARGET        amd64-unicode or x86-unicode
 ;   VERSION       1.3.0.0 (the CMake project version)
 ;   VERSION_TEXT  1.3
+;   SETTINGS_KEY         where the program remembers its data file (settings/settings.h), under
+;                        HKCU, and SETTINGS_PARENT_KEY the key that holds it
+;   DATA_FILE_VALUE      the value that holds the name
 ;   PROGRAM       the zapotine.exe to install
 ;   RESOURCES     the folder holding the sounds, the icon and the starter list
 ;   OUTFILE       the setup program to write
@@ -26,12 +29,9 @@ ManifestDPIAware true
 
 !define PRODUCT "Zapotine"
 !define COMPANY "Talvenor"
-; The same description as the program's own version record (resources/zapotine.rc).
+; The same description as the program's own version record (resources/zapotine.rc.in).
 !define DESCRIPTION "Choisit les films vidéos pour les oisifs indécis"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Zapotine"
-; Where the program remembers its data file, and the value that holds it.
-!define SETTINGS_KEY "SOFTWARE\Talvenor\Zapotine"
-!define DATA_FILE_VALUE "NomFichier"
 ; The class of the program's main window: a running program keeps its files busy.
 !define MAIN_WINDOW_CLASS "ZapotineMain"
 
@@ -194,7 +194,7 @@ SectionEnd
 Section /o "un.Oublier le fichier de données mémorisé" SectionUninstallSettings
   DeleteRegValue HKCU "${SETTINGS_KEY}" "${DATA_FILE_VALUE}"
   DeleteRegKey /ifempty HKCU "${SETTINGS_KEY}"
-  DeleteRegKey /ifempty HKCU "SOFTWARE\Talvenor"
+  DeleteRegKey /ifempty HKCU "${SETTINGS_PARENT_KEY}"
 SectionEnd
 
 ; The entry goes last: while it is there, the uninstall can be run again; once it is gone, the

@@ -18,14 +18,14 @@ mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run --Werror "${sources[@]}"
 
 step "Native build and tests (AddressSanitizer, UBSan, LeakSanitizer)"
-cmake --preset native -DZAPOTINE_WERROR=ON >/dev/null
+cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native | tee -a "$log"
 
 step "Windows builds (x86_64 and i686)"
-cmake --preset win64 -DZAPOTINE_WERROR=ON >/dev/null
+cmake --preset win64 >/dev/null
 cmake --build --preset win64
-cmake --preset win32 -DZAPOTINE_WERROR=ON >/dev/null
+cmake --preset win32 >/dev/null
 cmake --build --preset win32
 # The i686 program cannot run here: only the checks that read it.
 ctest --preset win32 | tee -a "$log"

@@ -271,7 +271,7 @@ class VanishingHost final : public LoadHost {
     }
     return chosen.u16string();
   }
-  bool ProgramEnding() override { return false; }
+  bool QuitRequested() override { return false; }
 };
 
 }  // namespace
@@ -283,14 +283,14 @@ TEST_CASE("a file that vanishes between the dialog and the open is asked for aga
   StdioDataFiles files;
   MemoryStore store;
   Settings settings(store);
-  settings.LoadSettings();
+  settings.Load();
   TitleList titles;
   VanishingHost host;
   host.answers = {folder.path / "vanishing.txt", folder.path / "stays.txt"};
   DataFileLoader loader(files, settings, titles, host);
 
   const std::optional<FileName> opened =
-      loader.LoadDataFile(TempFolder::NameOf(folder.path / "never there.txt"));
+      loader.LoadChosen(TempFolder::NameOf(folder.path / "never there.txt"));
 
   CHECK(host.events == std::vector<std::string>{"box", "dialog", "box", "dialog"});
   CHECK(opened == TempFolder::NameOf(folder.path / "stays.txt"));
@@ -399,7 +399,7 @@ TEST_CASE("registry values of every type, size and shape") {
     MemoryStore store;
     store.value = c.value;
     Settings settings(store);
-    settings.LoadSettings();
+    settings.Load();
     CHECK(settings.DataFileName() == (c.name_.empty() ? kDefaultDataFileName : c.name_));
   }
 }

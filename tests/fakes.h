@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/loading.h"
 #include "settings/settings.h"
 #include "titles/data_file.h"
-#include "titles/loading.h"
 #include "titles/pick.h"
 #include "titles/reveal.h"
 #include "titles/stdio_data_files.h"
@@ -80,7 +80,7 @@ class RecordingView final : public RevealView {
  public:
   std::vector<std::string> requests;
   std::string labelText;
-  TitleLook labelLook = TitleLook::Typing;
+  RevealStage labelStage = RevealStage::Typing;
   bool ticking = false;
   bool animations = true;
 
@@ -88,9 +88,9 @@ class RecordingView final : public RevealView {
     labelText = Utf8FromFileName(FileName(text));
     requests.push_back("text '" + labelText + "'");
   }
-  void SetLabelLook(TitleLook look) override {
-    labelLook = look;
-    requests.push_back(look == TitleLook::Typing ? "red" : "navy");
+  void ShowStage(RevealStage look) override {
+    labelStage = look;
+    requests.push_back(look == RevealStage::Typing ? "red" : "navy");
   }
   void StartTicking() override {
     ticking = true;

@@ -72,7 +72,7 @@ TEST_CASE("loading falls back to video.txt when nothing usable is stored") {
   SUBCASE("a value starting with NUL") {
     store.value = StoredValue{kRegSz, Bytes({0, 0, 'a', 0})};
   }
-  settings.LoadSettings();
+  settings.Load();
   CHECK(settings.DataFileName() == u"video.txt");
 }
 
@@ -80,12 +80,12 @@ TEST_CASE("a saved name reads back as it was") {
   MemoryStore store;
   Settings saving(store);
   saving.SetDataFileName(u"D:\\Ciné club\\à voir.txt");
-  saving.SaveSettings();
+  saving.Save();
   REQUIRE(store.value.has_value());
   CHECK(store.value->data.size() == 2 * saving.DataFileName().size());
 
   Settings loading(store);
-  loading.LoadSettings();
+  loading.Load();
   CHECK(loading.DataFileName() == u"D:\\Ciné club\\à voir.txt");
 }
 
@@ -99,9 +99,9 @@ TEST_CASE("settings failures are silent") {
   };
   ThrowingStore store;
   Settings settings(store);
-  CHECK_NOTHROW(settings.LoadSettings());
+  CHECK_NOTHROW(settings.Load());
   CHECK(settings.DataFileName() == u"video.txt");
   settings.SetDataFileName(u"x.txt");
-  CHECK_NOTHROW(settings.SaveSettings());
+  CHECK_NOTHROW(settings.Save());
   CHECK(settings.DataFileName() == u"x.txt");
 }

@@ -338,8 +338,7 @@ class Reader {
 
   TextEncoding Encoding() const {
     if (!mark_ || mark_->length == 0) {
-      return utf8_.EndsWell() && utf8_.SawNonAscii() ? TextEncoding::Utf8
-                                                     : TextEncoding::Windows1252;
+      return utf8_.UnmarkedEncoding();
     }
     return mark_->encoding;
   }

@@ -4,11 +4,11 @@
 
 namespace zapotine {
 
-void Reveal::StartReveal(const TitleList& titles) {
+void Reveal::Start(const TitleList& titles) {
   if (!view_.AnimationsOn()) {
     return ShowWholeTitle(titles);
   }
-  view_.SetLabelLook(TitleLook::Typing);
+  view_.ShowStage(RevealStage::Typing);
   shown_ = 0;
   title_.clear();
   view_.SetLabelText({});
@@ -17,7 +17,7 @@ void Reveal::StartReveal(const TitleList& titles) {
   announcePending_ = true;
 }
 
-void Reveal::RevealTick() {
+void Reveal::Tick() {
   if (shown_ < title_.size()) {
     // A letter and its accents, an emoji and its modifiers, a flag: each comes whole.
     shown_ = NextGraphemeBoundary(title_, shown_);
@@ -32,7 +32,7 @@ void Reveal::RevealTick() {
 // never shows a title in the typing look.
 void Reveal::ShowWholeTitle(const TitleList& titles) {
   PickTitle(titles);
-  view_.SetLabelLook(TitleLook::Finished);
+  view_.ShowStage(RevealStage::Finished);
   shown_ = title_.size();
   view_.SetLabelText(ShownText());
   view_.PlayClosingSound();
@@ -43,7 +43,7 @@ void Reveal::ShowWholeTitle(const TitleList& titles) {
 
 void Reveal::Close() {
   view_.PlayClosingSound();
-  view_.SetLabelLook(TitleLook::Finished);
+  view_.ShowStage(RevealStage::Finished);
   view_.StopTicking();
   AnnounceOnce();
 }

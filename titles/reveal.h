@@ -11,14 +11,14 @@
 namespace zapotine {
 
 // How the label shows its title: being typed, or complete. The window gives each its colours.
-enum class TitleLook { Typing, Finished };
+enum class RevealStage { Typing, Finished };
 
 // What the reveal drives in the main window.
 class RevealView {
  public:
   virtual ~RevealView() = default;
   virtual void SetLabelText(std::u16string_view text) = 0;
-  virtual void SetLabelLook(TitleLook look) = 0;
+  virtual void ShowStage(RevealStage look) = 0;
   // Ticks as fast as the system's timer allows, until stopped.
   virtual void StartTicking() = 0;
   virtual void StopTicking() = 0;
@@ -40,8 +40,8 @@ class Reveal {
   Reveal(RevealView& view, UtcClock& clock) : view_(view), clock_(clock) {}
 
   // Starts typing a newly chosen title into a cleared label, in the typing look.
-  void StartReveal(const TitleList& titles);
-  void RevealTick();
+  void Start(const TitleList& titles);
+  void Tick();
 
   // Chooses a title at random from the clock and makes it the pending text. An empty list leaves
   // nothing pending.

@@ -70,7 +70,7 @@ void AboutBox::ShowModal() {
   ShowWindow(hwnd(), SW_SHOW);
   SetFocus(okButton_);
   modal_ = true;
-  if (const std::optional<int> quitCode = win::RunMessageLoop(hwnd(), modal_)) {
+  if (const std::optional<int> quitCode = win::RunModalLoop(hwnd(), modal_)) {
     // The program is ending: leave the quit request for the main loop.
     PostQuitMessage(*quitCode);
   }

@@ -28,6 +28,10 @@ constexpr std::array kItems = {
 
 }  // namespace
 
+std::span<const MenuItem> ContextMenuItems() {
+  return kItems;
+}
+
 win::MenuHandle BuildContextMenu() {
   win::MenuHandle menu(CreatePopupMenu());
   if (!menu) {

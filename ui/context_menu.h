@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <span>
 #include <string_view>
 
 #include "ui/win/handles.h"
@@ -24,6 +25,9 @@ struct MenuItem {
 };
 
 win::MenuHandle BuildContextMenu();
+
+// The menu's items in their order, separators included.
+std::span<const MenuItem> ContextMenuItems();
 
 // How the menu was asked for: a menu opened from the keyboard starts with its first item
 // selected, so that arrows, Enter and screen readers reach the commands at once.

@@ -15,9 +15,7 @@ ExternalStart EditorStartFor(const FileName& dataFileName) {
 }
 
 void RunExternal(HWND owner, const ExternalStart& start) {
-  // shell32 is loaded the first time it is needed, not at every start.
-  static const auto shellExecute =
-      win::FindSystemFunction<decltype(ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
+  const auto shellExecute = win::SystemFunction<win::kShellExecute>();
   if (shellExecute == nullptr) {
     return;
   }

@@ -42,8 +42,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       mainWindow.Show();
     }
     // Gives "Un autre..." the keyboard handling of a dialog: Enter presses it too.
-    constexpr bool kUntilQuit = true;
-    return zapotine::win::RunMessageLoop(mainWindow.hwnd(), kUntilQuit).value_or(0);
+    return zapotine::win::RunMainLoop(mainWindow.hwnd());
   } catch (const std::exception& error) {
     zapotine::ReportStartupError(error);
     return 1;

@@ -12,6 +12,7 @@
 #include "ui/win/fonts.h"
 #include "ui/win/mci_sound.h"
 #include "ui/win/message_box.h"
+#include "ui/win/system.h"
 #include "ui/win/text.h"
 
 namespace zapotine {
@@ -21,6 +22,8 @@ namespace {
 constexpr int kAnotherButtonId = 100;
 constexpr int kTitleLabelId = 101;
 constexpr UINT_PTR kRevealTimerId = 1;
+// The delay between letters: asked for 1 ms, a window timer ticks as fast as the system allows.
+constexpr UINT kLetterDelayMs = 1;
 constexpr UINT_PTR kAnotherButtonSubclassId = 1;
 // Sent by "Un autre..." to its window when the right mouse button goes down on it.
 constexpr UINT kAnotherButtonRightDown = WM_APP + 1;
@@ -40,7 +43,7 @@ constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW | WS_EX_ACCEPTF
 // The files are found here, on the window's thread, before any dialog can change the current
 // directory; they are opened on the sounds' own thread.
 SoundPlayer::Opener SoundOpener(const wchar_t* fileName) {
-  return [path = win::FindSoundFile(fileName)] { return win::OpenWaveSound(path); };
+  return [path = win::FindSoundFile(fileName)] { return AsSoundDevice(win::OpenWaveSound(path)); };
 }
 
 std::chrono::milliseconds SteadyNow() {
@@ -78,11 +81,11 @@ MainWindow::MainWindow(win::SystemLookSource readLook)
 void MainWindow::LoadFirstDataFile(const std::optional<FileName>& named) {
   // An error here is reported like that of any event, and start-up goes on.
   try {
-    settings_.LoadSettings();
+    settings_.Load();
     if (named) {
       OpenChosenDataFile(*named);
     } else {
-      LoadAndPick(settings_.DataFileName());
+      PickFromLoaded(loader_.LoadRemembered());
     }
   } catch (const std::exception& error) {
     ReportError(hwnd(), error);
@@ -96,7 +99,7 @@ void MainWindow::Show() {
   // Only now: the sound system's start-up (40 to 60 ms of work under Wine) holds up whatever
   // window work runs beside it, even on another processor, and would hold up the first letter.
   // The first letter's sound follows as soon as the output is ready.
-  sounds_.GetReady();
+  sounds_.StartSoundThread();
   // After the sounds: the first announcement loads the accessibility services.
   if (std::exchange(announceWhenShown_, false)) {
     AnnounceTitle();
@@ -130,8 +133,8 @@ void MainWindow::SetLabelText(std::u16string_view text) {
   InvalidateRect(titleLabel_, nullptr, FALSE);
 }
 
-void MainWindow::SetLabelLook(TitleLook look) {
-  titleLook_ = look;
+void MainWindow::ShowStage(RevealStage stage) {
+  titleStage_ = stage;
   InvalidateRect(titleLabel_, nullptr, FALSE);
 }
 
@@ -158,9 +161,8 @@ void MainWindow::FollowSystemLook() {
 }
 
 // A window timer ticks through every modal loop of this thread: message boxes, dialogs, menus.
-// Asked for 1 ms, it ticks as fast as the system allows.
 void MainWindow::StartTicking() {
-  SetTimer(hwnd(), kRevealTimerId, 1, nullptr);
+  SetTimer(hwnd(), kRevealTimerId, kLetterDelayMs, nullptr);
 }
 
 void MainWindow::StopTicking() {
@@ -207,26 +209,20 @@ void MainWindow::RunMenuCommand(MenuCommand command) {
   }
 }
 
-std::optional<FileName> MainWindow::LoadAndPick(const FileName& name) {
-  std::optional<FileName> opened = loader_.LoadDataFile(name);
-  if (opened) {
+void MainWindow::PickFromLoaded(const std::optional<FileName>& loaded) {
+  if (loaded) {
     PickAnother();
   }
-  return opened;
 }
 
 void MainWindow::OpenChosenDataFile(const FileName& chosen) {
-  // When the chosen file did not open and the load asked for another one, that one is stored.
-  if (const std::optional<FileName> opened = LoadAndPick(chosen)) {
-    settings_.SetDataFileName(*opened);
-    settings_.SaveSettings();
-  }
+  PickFromLoaded(loader_.LoadChosen(chosen));
 }
 
 void MainWindow::ChooseDataFile() {
   const std::optional<FileName> chosen = RunOpenDialog();
   // Closed while the dialog was up, the program ends without opening or storing anything.
-  if (chosen && !ProgramEnding()) {
+  if (chosen && !win::QuitRequested()) {
     OpenChosenDataFile(*chosen);
   }
 }
@@ -242,7 +238,7 @@ void MainWindow::OpenDroppedFile(HDROP drop) {
 }
 
 void MainWindow::ReloadDataFile() {
-  LoadAndPick(settings_.DataFileName());
+  PickFromLoaded(loader_.LoadRemembered());
 }
 
 void MainWindow::EditDataFile() {
@@ -257,7 +253,7 @@ void MainWindow::ShowAboutBox() {
 }
 
 void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
-  const Ink ink = titleLook_ == TitleLook::Typing ? palette_.typing : palette_.finished;
+  const Ink ink = titleStage_ == RevealStage::Typing ? palette_.typing : palette_.finished;
   win::FillWithColour(item.hDC, item.rcItem, ink.background);
   SetTextColor(item.hDC, ink.text);
   SetBkColor(item.hDC, ink.background);

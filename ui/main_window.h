@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/loading.h"
 #include "settings/settings.h"
-#include "titles/colour.h"
-#include "titles/loading.h"
 #include "titles/reveal.h"
 #include "titles/title_list.h"
 #include "ui/about_box.h"
+#include "ui/colour.h"
 #include "ui/context_menu.h"
 #include "ui/palette.h"
 #include "ui/sounds.h"
@@ -41,7 +41,7 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
  private:
   // RevealView
   void SetLabelText(std::u16string_view text) override;
-  void SetLabelLook(TitleLook look) override;
+  void ShowStage(RevealStage stage) override;
   void StartTicking() override;
   void StopTicking() override;
   void PlayTypingSound() override { sounds_.PlayTyping(); }
@@ -52,14 +52,14 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   // LoadHost
   void ShowErrorBox(std::string_view caption, std::string_view text) override;
   std::optional<FileName> RunOpenDialog() override;
-  bool ProgramEnding() override { return win::QuitRequested(); }
+  bool QuitRequested() override { return win::QuitRequested(); }
 
   // What the user can ask for.
   void PickAnother() {
-    sounds_.NewTitle();
-    reveal_.StartReveal(titles_);
+    sounds_.ClearRefusals();
+    reveal_.Start(titles_);
   }
-  void OnTick() { reveal_.RevealTick(); }
+  void OnTick() { reveal_.Tick(); }
   void ShowContextMenu(MenuOpening opening);
   void RunMenuCommand(MenuCommand command);
   void ChooseDataFile();
@@ -69,10 +69,9 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   void ShowAboutBox();
   void Quit() { PostMessageW(hwnd(), WM_CLOSE, 0, 0); }
 
-  // Loads `name` as the data file and types a title from it; returns the name of the file that
-  // finally opened, or nothing when the program ended first.
-  std::optional<FileName> LoadAndPick(const FileName& name);
-  // Loads a file the user pointed at, and remembers it once it opened.
+  // Types a title from the file a load read; nothing when the load gave up.
+  void PickFromLoaded(const std::optional<FileName>& loaded);
+  // Loads a file the user pointed at, and types a title from it.
   void OpenChosenDataFile(const FileName& chosen);
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -111,7 +110,7 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   win::SystemLookSource readLook_;
   Palette palette_;
   std::wstring titleText_;
-  TitleLook titleLook_ = TitleLook::Typing;
+  RevealStage titleStage_ = RevealStage::Typing;
   // A title completed before the window was shown is announced once it is.
   bool announceWhenShown_ = false;
 };

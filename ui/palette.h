@@ -2,7 +2,7 @@
 // contrast, the colours of the user's theme.
 #pragma once
 
-#include "titles/colour.h"
+#include "ui/colour.h"
 #include "ui/win/display_settings.h"
 
 namespace zapotine {

@@ -6,14 +6,14 @@
 #include <functional>
 #include <memory>
 
-#include "ui/win/sound_device.h"
+#include "ui/sound_device.h"
 
 namespace zapotine {
 
 class SoundPlayer {
  public:
   // Opens the sound's device; nothing when it cannot be opened.
-  using Opener = std::function<std::unique_ptr<win::SoundDevice>()>;
+  using Opener = std::function<std::unique_ptr<SoundDevice>()>;
   // A steady clock.
   using Clock = std::function<std::chrono::milliseconds()>;
 
@@ -32,7 +32,7 @@ class SoundPlayer {
   void Play();
   // A sound that did not start keeps still until this is called: a missing or busy sound device
   // then costs one attempt per title instead of one per letter.
-  void TryAgain() { refused_ = false; }
+  void ClearRefusal() { refused_ = false; }
   bool IsSilent() const { return device_ == nullptr || refused_; }
 
  private:
@@ -41,7 +41,7 @@ class SoundPlayer {
 
   Opener open_;
   Clock clock_;
-  std::unique_ptr<win::SoundDevice> device_;
+  std::unique_ptr<SoundDevice> device_;
   bool refused_ = false;
   std::chrono::milliseconds startedAt_{};
 };

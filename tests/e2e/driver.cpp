@@ -185,7 +185,7 @@ TEST_SUITE("context menu") {
          "bre unique 7f3a"}};
     run.folder.Write(run.data.filename().wstring(), renewed.Bytes());
 
-    REQUIRE(run.app->Choose(MenuItem::Reload));
+    REQUIRE(run.app->Choose(MenuCommand::Reload));
     CHECK(run.app->WaitRevealDone(renewed.Wide()));
     CheckStored(run.data.wstring());
   }
@@ -195,7 +195,7 @@ TEST_SUITE("context menu") {
     REQUIRE(run.app->WaitRevealDone(run.entries));
     const std::wstring shown = run.app->LabelText();
 
-    REQUIRE(run.app->Choose(MenuItem::Choose));
+    REQUIRE(run.app->Choose(MenuCommand::Choose));
     const HWND dialog = run.app->WaitOpenDialog();
     REQUIRE(dialog != nullptr);
     PostCommand(dialog, IDCANCEL);
@@ -211,7 +211,7 @@ TEST_SUITE("context menu") {
     const Films other{{"Les Tontons flingueurs \xE0 Montmartre"}};
     const std::filesystem::path chosen = run.folder.Write(L"autre.txt", other.Bytes());
 
-    REQUIRE(run.app->Choose(MenuItem::Choose));
+    REQUIRE(run.app->Choose(MenuCommand::Choose));
     const HWND dialog = run.app->WaitOpenDialog();
     REQUIRE(dialog != nullptr);
     OpenInDialog(dialog, chosen);
@@ -223,7 +223,7 @@ TEST_SUITE("context menu") {
     Remembered run(kFrenchFilms);
     REQUIRE(run.app->WaitRevealDone(run.entries));
 
-    REQUIRE(run.app->Choose(MenuItem::Edit));
+    REQUIRE(run.app->Choose(MenuCommand::Edit));
     // Not started by us: found by its caption, the data file's name being unique to this run.
     const HWND notepad = WaitTopWindow(0, L"Notepad", run.data.filename().wstring());
     REQUIRE(notepad != nullptr);
@@ -249,7 +249,7 @@ TEST_SUITE("context menu") {
     const Films kVeryLong{{RepeatedTitle("Il \xE9tait une fois dans l'Ouest ", 1500)}};
     Remembered run(kVeryLong);
 
-    REQUIRE(run.app->Choose(MenuItem::About));
+    REQUIRE(run.app->Choose(MenuCommand::About));
     const HWND about = WaitTopWindow(run.app->pid(), L"ZapotineAbout", L"A propos...");
     REQUIRE(about != nullptr);
     CHECK(TextOf(about) == L"A propos...");
@@ -284,7 +284,7 @@ TEST_SUITE("context menu") {
     Remembered run(kFrenchFilms);
     REQUIRE(run.app->WaitRevealDone(run.entries));
     SUBCASE("Quitter, chosen with the arrows") {
-      REQUIRE(run.app->Choose(MenuItem::Quit));
+      REQUIRE(run.app->Choose(MenuCommand::Quit));
     }
     SUBCASE("Quitter, chosen by its letter") {
       const HWND menu = run.app->OpenMenu();

@@ -84,7 +84,7 @@ TEST_SUITE("opening a data file the Windows way") {
     REQUIRE(run.app->WaitRevealDone(run.entries));
     const std::wstring shown = run.app->LabelText();
     const fs::path dropped = run.folder.Write(L"d\u00e9pos\u00e9.txt", kHulot.Bytes());
-    REQUIRE(run.app->Choose(MenuItem::About));
+    REQUIRE(run.app->Choose(MenuCommand::About));
     const HWND about = WaitTopWindow(run.app->pid(), L"ZapotineAbout");
     REQUIRE(about != nullptr);
 
@@ -146,7 +146,7 @@ TEST_SUITE("opening a data file the Windows way") {
     REQUIRE(run.app->WaitRevealDone(run.entries));
     const fs::path good = run.folder.Write(L"bon.txt", kHulot.Bytes());
 
-    REQUIRE(run.app->Choose(MenuItem::Choose));
+    REQUIRE(run.app->Choose(MenuCommand::Choose));
     HWND dialog = run.app->WaitOpenDialog();
     REQUIRE(dialog != nullptr);
     OpenInDialog(dialog, run.folder.path() / L"tap\u00e9 \u00e0 la main.txt");
@@ -171,7 +171,7 @@ TEST_SUITE("opening a data file the Windows way") {
     REQUIRE(app.WaitRevealDone({L"Alien", L"Brazil"}));
     const std::wstring shown = app.LabelText();
 
-    REQUIRE(app.Choose(MenuItem::Reload));
+    REQUIRE(app.Choose(MenuCommand::Reload));
     const HWND box = app.WaitProgramErrorBox();
     REQUIRE(box != nullptr);
     CHECK(BoxText(box) == ShownSystemMessage(ERROR_PIPE_NOT_CONNECTED));
@@ -209,7 +209,7 @@ TEST_SUITE("opening a data file the Windows way") {
       OpenInDialog(dialog, good);
       REQUIRE(app.WaitRevealDone(kHulot.Wide()));
       CheckStored(good.wstring());
-      REQUIRE(app.Choose(MenuItem::Choose));
+      REQUIRE(app.Choose(MenuCommand::Choose));
       dialog = app.WaitOpenDialog();
       REQUIRE(dialog != nullptr);
       OpenInDialog(dialog, folder.path() / L"absent.txt");

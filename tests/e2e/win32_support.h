@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/settings.h"
 #include "ui/win/handles.h"
 #include "ui/win/text.h"
 
@@ -87,7 +88,7 @@ class Process {
   void End();
 
  private:
-  win::FileHandle handle_;
+  win::KernelHandle handle_;
   DWORD id_ = 0;
 };
 
@@ -145,13 +146,12 @@ class Picture {
   std::vector<RGBQUAD> pixels_;  // top-down rows
 };
 
-// The program's registry key, HKCU\SOFTWARE\Talvenor\Zapotine.
+// The program's registry key (kSettingsKey of HKEY_CURRENT_USER) and its value.
 struct RegistryValue {
   DWORD type = REG_NONE;
   std::vector<BYTE> bytes;
 };
-inline constexpr const wchar_t* kAppKey = L"SOFTWARE\\Talvenor\\Zapotine";
-inline constexpr const wchar_t* kDataFileNameValue = L"NomFichier";
+inline constexpr const wchar_t* kAppKey = zapotine::kSettingsKey;
 
 void DeleteAppKey();
 void SetStoredDataFileName(DWORD type, const void* data, DWORD size);

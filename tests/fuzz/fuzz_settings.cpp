@@ -85,15 +85,15 @@ void Check(const std::uint8_t* bytes, std::size_t size) {
                                                 : FuzzStore::Mode::kValue;
   FuzzStore store(storeMode, value);
   Settings settings(store);
-  settings.LoadSettings();
+  settings.Load();
   const FileName loaded =
       storeMode == FuzzStore::Mode::kValue && !expected.empty() ? expected : kDefaultDataFileName;
   if (settings.DataFileName() != loaded) {
-    Fail("LoadSettings did not give the stored name or the default");
+    Fail("Settings::Load did not give the stored name or the default");
   }
 
   // What is saved reads back as the same name.
-  settings.SaveSettings();
+  settings.Save();
   if (NameFromStoredValue({kRegSz, store.Written()}) != loaded) {
     Fail("a saved name does not read back");
   }

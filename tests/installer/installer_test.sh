@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The setup program as a Windows user meets it, under Wine, in a user profile of its own:
-#   installer_test.sh SETUP PROGRAM STARTER_LIST VERSION SNAPSHOT VERSION_RECORD WORK_FOLDER
+#   installer_test.sh SETUP PROGRAM STARTER_LIST VERSION SNAPSHOT VERSION_RECORD WORK_FOLDER \
+#                     SETTINGS_LOCATION
 # SETUP is the setup program, PROGRAM the zapotine.exe it must install, STARTER_LIST the list it
 # must give a first run, VERSION the project version; SNAPSHOT and VERSION_RECORD are the test
 # tools of the same build. WORK_FOLDER holds the test's Wine prefix (made on the first run, then
-# reset at every run) and its pictures.
+# reset at every run) and its pictures. SETTINGS_LOCATION is the build's settings-location.sh:
+# where the program remembers its data file.
 #
 # 1. A silent install on a profile that never ran Zapotine: the program and its sounds, the Start
 #    menu shortcut, the uninstall entry, the starter list in the documents, remembered.
@@ -17,14 +19,18 @@
 # 5. An install with nothing remembered but a list already in the documents keeps that list.
 set -euo pipefail
 
-if (($# != 7)); then
-    echo "usage: $0 SETUP PROGRAM STARTER_LIST VERSION SNAPSHOT VERSION_RECORD WORK_FOLDER" >&2
+if (($# != 8)); then
+    echo "usage: $0 SETUP PROGRAM STARTER_LIST VERSION SNAPSHOT VERSION_RECORD WORK_FOLDER" \
+        "SETTINGS_LOCATION" >&2
     exit 2
 fi
 mkdir -p "$7"
 # Absolute paths: Wine needs them for its prefix, and the programs are run from other folders.
 setup=$(realpath "$1") program=$(realpath "$2") starter_list=$(realpath "$3") version=$4
 snapshot=$(realpath "$5") version_record=$(realpath "$6") work=$(realpath "$7")
+# ZAPOTINE_SETTINGS_KEY and ZAPOTINE_DATA_FILE_VALUE.
+# shellcheck source=/dev/null
+source "$8"
 # A prefix of its own: the install must start from a user who never had Zapotine, and must not
 # change what the other tests' prefix remembers.
 export ZAPOTINE_WINEPREFIX=$work/wineprefix
@@ -80,7 +86,8 @@ value_of() { # key's text from registry_key, value name; prints "TYPE DATA", emp
     echo "${line/    / }"
 }
 
-settings_key='HKCU\SOFTWARE\Talvenor\Zapotine'
+settings_key="HKCU\\$ZAPOTINE_SETTINGS_KEY"
+data_file_value=$ZAPOTINE_DATA_FILE_VALUE
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zapotine'
 
 # The user's folders as Wine's programs see them, and where they are on this side.
@@ -110,7 +117,8 @@ for folder in "$profile"/*; do
 done
 
 # A user who never had Zapotine.
-wine_quiet reg delete 'HKCU\SOFTWARE\Talvenor' /f || true
+# The company's key, which holds the program's.
+wine_quiet reg delete "${settings_key%\\*}" /f || true
 wine_quiet reg delete "$uninstall_key" /f || true
 rm -rf "$install_folder" "$profile/Documents/Zapotine" "$start_menu_shortcut" "$desktop_shortcut"
 
@@ -203,7 +211,7 @@ install
 expect_installed
 expect_absent "$desktop_shortcut"
 expect_equal "remembered data file" "REG_SZ $documents_list_windows" \
-    "$(value_of "$(registry_key "$settings_key")" NomFichier)"
+    "$(value_of "$(registry_key "$settings_key")" "$data_file_value")"
 cmp -s "$starter_list" "$documents_list" || fail "the starter list is not in the documents"
 
 echo "--- 2. the program from the Start menu shortcut; no install over it while it runs"
@@ -234,17 +242,17 @@ echo "--- 3. silent uninstall"
 uninstall
 expect_uninstalled
 expect_equal "remembered data file after an uninstall" "REG_SZ $documents_list_windows" \
-    "$(value_of "$(registry_key "$settings_key")" NomFichier)"
+    "$(value_of "$(registry_key "$settings_key")" "$data_file_value")"
 cmp -s "$starter_list" "$documents_list" || fail "the list did not stay after an uninstall"
 
 echo "--- 4. a reinstall with a desktop shortcut, another data file remembered"
 other_list='D:\Films\mes films.txt'
-wine_quiet reg add "$settings_key" /v NomFichier /t REG_SZ /d "$other_list" /f
+wine_quiet reg add "$settings_key" /v "$data_file_value" /t REG_SZ /d "$other_list" /f
 install /DESKTOP
 expect_installed
 expect_file "$desktop_shortcut"
 expect_equal "remembered data file after a reinstall" "REG_SZ $other_list" \
-    "$(value_of "$(registry_key "$settings_key")" NomFichier)"
+    "$(value_of "$(registry_key "$settings_key")" "$data_file_value")"
 uninstall /REMOVESETTINGS
 expect_uninstalled
 registry_key_exists "$settings_key" && fail "the settings stayed although asked to go"
@@ -255,7 +263,7 @@ printf 'Mon film\r\n' >"$documents_list"
 install
 expect_installed
 expect_equal "remembered data file" "REG_SZ $documents_list_windows" \
-    "$(value_of "$(registry_key "$settings_key")" NomFichier)"
+    "$(value_of "$(registry_key "$settings_key")" "$data_file_value")"
 expect_equal "the user's list" "$(printf 'Mon film\r\n' | od -c)" "$(od -c <"$documents_list")"
 uninstall
 expect_uninstalled

@@ -56,7 +56,7 @@ struct DeviceLog {
 
 // A sound of kLength on the test's clock, playing from where it stands, as MCI does: a start
 // at its end plays nothing.
-class FakeDevice final : public win::SoundDevice {
+class FakeDevice final : public SoundDevice {
  public:
   FakeDevice(DeviceLog& log, const milliseconds& now) : log_(log), now_(now) {
     log_.Note("open");
@@ -159,7 +159,7 @@ TEST_CASE("a sound that does not start keeps still until the next title, then tr
 
   // The device is back for the next title.
   bench.log.refuses = false;
-  player.TryAgain();
+  player.ClearRefusal();
   CHECK_FALSE(player.IsSilent());
   player.Play();
   CHECK(bench.log.Requests(1) == Requests{"play", "play"});
@@ -193,7 +193,7 @@ TEST_CASE("a sound that cannot be opened is silent") {
   SoundPlayer player([] { return nullptr; }, bench.Clock());
   CHECK(player.IsSilent());
   CHECK_NOTHROW(player.Play());
-  player.TryAgain();
+  player.ClearRefusal();
   CHECK(player.IsSilent());
 }
 
@@ -218,12 +218,12 @@ TEST_CASE("the sounds are opened, played and closed on a thread of their own, on
   {
     Sounds sounds(typing.Opener(), closing.Opener(), typing.Clock(), [&] { prepared = true; });
     // The first letter comes before the sounds are asked to get ready: its sound waits for them.
-    sounds.NewTitle();
+    sounds.ClearRefusals();
     sounds.PlayTyping();
     sounds.PlayClosing();
     CHECK(typing.log.opened == 0);
     CHECK(closing.log.opened == 0);
-    sounds.GetReady();
+    sounds.StartSoundThread();
   }
   CHECK(prepared);
   CHECK(typing.log.Requests(1).front() == "play");
@@ -239,11 +239,11 @@ TEST_CASE("the sounds are opened, played and closed on a thread of their own, on
 TEST_CASE("requests return at once while the sound system hangs") {
   Bench typing;
   Bench closing;
-  const win::FileHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  const win::KernelHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   typing.log.gate = gate.get();
   {
     Sounds sounds(typing.Opener(), closing.Opener(), typing.Clock(), [] {});
-    sounds.GetReady();
+    sounds.StartSoundThread();
     // The typing sound's start hangs; the ticks that follow must not.
     sounds.PlayTyping();
     struct Ticks {
@@ -257,7 +257,7 @@ TEST_CASE("requests return at once while the sound system hangs") {
         return 0;
       }
     } ticks{sounds};
-    const win::FileHandle ticker(CreateThread(nullptr, 0, &Ticks::Run, &ticks, 0, nullptr));
+    const win::KernelHandle ticker(CreateThread(nullptr, 0, &Ticks::Run, &ticks, 0, nullptr));
     CHECK(WaitForSingleObject(ticker.get(), 5000) == WAIT_OBJECT_0);
     SetEvent(gate.get());
   }
@@ -278,8 +278,8 @@ TEST_CASE("sound files that cannot be opened give no device") {
 
 TEST_CASE("a sound file opens as often as asked, with its length") {
   const std::wstring closing = std::filesystem::path(ZAPOTINE_RESOURCES "/caisse.wav").wstring();
-  const std::unique_ptr<win::SoundDevice> first = win::OpenWaveSound(closing);
-  const std::unique_ptr<win::SoundDevice> second = win::OpenWaveSound(closing);
+  const std::unique_ptr<win::MciWaveSound> first = win::OpenWaveSound(closing);
+  const std::unique_ptr<win::MciWaveSound> second = win::OpenWaveSound(closing);
   REQUIRE(first != nullptr);
   REQUIRE(second != nullptr);
   CHECK(first->Length() == 1240ms);
@@ -314,7 +314,7 @@ TEST_CASE("a sound played to its end plays again from the top") {
     put(dataSize, 4);
     out << std::string(dataSize, '\0');
   }
-  std::unique_ptr<win::SoundDevice> device = win::OpenWaveSound(file.wstring());
+  std::unique_ptr<win::MciWaveSound> device = win::OpenWaveSound(file.wstring());
   REQUIRE(device != nullptr);
   if (!device->Play() || !device->IsPlaying()) {
     MESSAGE("No sound output here (run under scripts/with-wine.sh): not played");

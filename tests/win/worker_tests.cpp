@@ -12,8 +12,8 @@ using namespace zapotine;
 
 namespace {
 
-win::FileHandle ManualEvent() {
-  return win::FileHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+win::KernelHandle ManualEvent() {
+  return win::KernelHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
 }
 
 // Notes what it is asked and on which thread; its first round can be held at a gate.
@@ -21,9 +21,9 @@ class Recorder final : public win::Worker::Service {
  public:
   std::vector<std::string> calls;
   std::vector<DWORD> threads;
-  win::FileHandle gate = ManualEvent();
-  win::FileHandle inFirstRound = ManualEvent();
-  win::FileHandle finished = ManualEvent();
+  win::KernelHandle gate = ManualEvent();
+  win::KernelHandle inFirstRound = ManualEvent();
+  win::KernelHandle finished = ManualEvent();
   bool holdFirstRound = false;
 
   void Start() override { Note("start"); }
@@ -114,7 +114,7 @@ TEST_CASE("the end does not wait for a service that hangs") {
       return 0;
     }
   } owner{service};
-  const win::FileHandle thread(CreateThread(nullptr, 0, &Owner::Run, &owner, 0, nullptr));
+  const win::KernelHandle thread(CreateThread(nullptr, 0, &Owner::Run, &owner, 0, nullptr));
   const auto patience = static_cast<DWORD>(win::Worker::kStopWait.count() + 5000);
   CHECK(WaitForSingleObject(thread.get(), patience) == WAIT_OBJECT_0);
   // Let go, the service still finishes, its state kept alive for it.

@@ -1,6 +1,6 @@
 #include "ui/win/fonts.h"
 
-#include "ui/win/window.h"
+#include "ui/win/dpi.h"
 
 namespace zapotine::win {
 

@@ -26,6 +26,11 @@ std::wstring GrowingText(Get get) {
   }
 }
 
+bool IsFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
 
 std::wstring ProgramPath() {
@@ -67,6 +72,22 @@ std::wstring SystemMessage(unsigned long errorCode) {
     message.pop_back();
   }
   return message;
+}
+
+std::wstring ProgramFolder() {
+  const std::wstring path = ProgramPath();
+  return path.substr(0, path.find_last_of(L"\\/"));
+}
+
+std::wstring FindSoundFile(const std::wstring& fileName) {
+  if (IsFile(fileName)) {
+    return FullPathName(fileName);
+  }
+  const std::wstring besideProgram = ProgramFolder() + L"\\" + fileName;
+  if (IsFile(besideProgram)) {
+    return besideProgram;
+  }
+  return {};
 }
 
 }  // namespace zapotine::win

@@ -3,12 +3,17 @@
 
 #include <string>
 
-#include "settings/settings.h"
-
 namespace zapotine::win {
 
 // The full path of the running program file.
 std::wstring ProgramPath();
+
+// The folder of the running program file.
+std::wstring ProgramFolder();
+
+// Where a sound file is looked for: the current directory, then the program's own folder.
+// Empty when it is in neither.
+std::wstring FindSoundFile(const std::wstring& fileName);
 
 // The system's Windows folder.
 std::wstring WindowsFolder();

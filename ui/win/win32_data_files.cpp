@@ -14,7 +14,7 @@ namespace {
 
 class Win32DataFile final : public DataFile {
  public:
-  explicit Win32DataFile(FileHandle file) : file_(std::move(file)) {}
+  explicit Win32DataFile(KernelHandle file) : file_(std::move(file)) {}
 
   std::uint64_t SizeHint() override {
     LARGE_INTEGER size{};
@@ -38,7 +38,7 @@ class Win32DataFile final : public DataFile {
   }
 
  private:
-  FileHandle file_;
+  KernelHandle file_;
 };
 
 }  // namespace
@@ -52,7 +52,7 @@ std::unique_ptr<DataFile> Win32DataFiles::Open(const FileName& name) {
   if (file == INVALID_HANDLE_VALUE) {
     return nullptr;
   }
-  return std::make_unique<Win32DataFile>(FileHandle(file));
+  return std::make_unique<Win32DataFile>(KernelHandle(file));
 }
 
 }  // namespace zapotine::win

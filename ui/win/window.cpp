@@ -89,11 +89,22 @@ HWND CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, H
   return control;
 }
 
-void MoveScaled(HWND control, const RECT& design, UINT dpi) {
-  MoveWindow(control, Scaled(design.left, dpi), Scaled(design.top, dpi),
-             Scaled(design.right - design.left, dpi), Scaled(design.bottom - design.top, dpi),
-             TRUE);
+namespace {
+
+// Takes the thread's next message and handles it; false when it is the request to quit, whose
+// code it leaves in `message`.
+bool HandleNextMessage(HWND window, MSG& message) {
+  if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+    return false;
+  }
+  if (!IsDialogMessageW(window, &message)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return true;
 }
+
+}  // namespace
 
 void FillWithColour(HDC dc, const RECT& area, COLORREF colour) {
   FillRect(dc, &area, ColourBrush(dc, colour));
@@ -104,15 +115,18 @@ HBRUSH ColourBrush(HDC dc, COLORREF colour) {
   return static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
 }
 
-std::optional<int> RunMessageLoop(HWND dialog, const bool& running) {
+int RunMainLoop(HWND window) {
   MSG message{};
-  while (running) {
-    if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+  while (HandleNextMessage(window, message)) {
+  }
+  return static_cast<int>(message.wParam);
+}
+
+std::optional<int> RunModalLoop(HWND window, const bool& open) {
+  MSG message{};
+  while (open) {
+    if (!HandleNextMessage(window, message)) {
       return static_cast<int>(message.wParam);
-    }
-    if (!IsDialogMessageW(dialog, &message)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
     }
   }
   return std::nullopt;

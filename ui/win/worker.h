@@ -43,7 +43,7 @@ class Worker {
   static DWORD WINAPI Run(void* shared);
 
   std::shared_ptr<Shared> shared_;
-  FileHandle thread_;
+  KernelHandle thread_;
 };
 
 }  // namespace zapotine::win
