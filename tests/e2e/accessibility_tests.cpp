@@ -141,7 +141,7 @@ TEST_SUITE("accessibility") {
     Remembered run(kFrenchFilms);
     REQUIRE(run.app->WaitRevealDone(run.entries));
     const std::wstring shown = run.app->LabelText();
-    REQUIRE(run.app->Choose(MenuItem::About));
+    REQUIRE(run.app->Choose(MenuCommand::About));
     const HWND about = WaitTopWindow(run.app->pid(), L"ZapotineAbout", L"A propos...");
     REQUIRE(about != nullptr);
     const HWND ok = DescendantWithId(about, IDOK);
