@@ -37,7 +37,7 @@ TEST_CASE_FIXTURE(RevealFixture, "a title of n characters takes n + 1 ticks") {
   reveal.Tick();
   CHECK(Take() == Requests{"typing", "text 'Up'"});
   reveal.Tick();
-  CHECK(Take() == Requests{"closing", "navy", "stopped"});
+  CHECK(Take() == Requests{"closing", "navy", "stopped", "announce 'Up'"});
   CHECK(view.labelText == "Up");
 }
 
@@ -50,7 +50,7 @@ TEST_CASE_FIXTURE(RevealFixture, "spaces are typed one tick each") {
     CHECK(Take() == Requests{"typing", std::string("text '") + shown + "'"});
   }
   reveal.Tick();
-  CHECK(Take() == Requests{"closing", "navy", "stopped"});
+  CHECK(Take() == Requests{"closing", "navy", "stopped", "announce ' a '"});
 }
 
 TEST_CASE_FIXTURE(RevealFixture, "an empty title closes at the first tick without typing") {
@@ -196,6 +196,86 @@ TEST_CASE_FIXTURE(RevealFixture, "each tick types one whole user-perceived chara
     }
     // n characters, n + 1 ticks: the next one closes.
     reveal.Tick();
+    CHECK(Take() == Requests{"closing", "navy", "stopped", "announce '" + row.shown.back() + "'"});
+  }
+}
+
+TEST_CASE_FIXTURE(RevealFixture,
+                  "a title is announced once, complete, and an abandoned one never") {
+  const TitleList titles = ListOf("Alien\rBrazil");
+  clock.time = {0, 0, 0, 0};  // draws "Alien"
+  reveal.Start(titles);
+  reveal.Tick();
+  reveal.Tick();
+  // "Un autre..." mid-reveal: "Alien" is left unfinished, and never told.
+  clock.time = {6, 0, 0, 0};  // draws "Brazil"
+  Take();
+  reveal.Start(titles);
+  CHECK(Take() == Requests{"red", "text ''", "ticking"});
+  for (int i = 0; i < 6; ++i) {
+    reveal.Tick();
+  }
+  Take();
+  reveal.Tick();
+  CHECK(Take() == Requests{"closing", "navy", "stopped", "announce 'Brazil'"});
+  // A late tick closes again, but the title was told already.
+  reveal.Tick();
+  CHECK(Take() == Requests{"closing", "navy", "stopped"});
+
+  reveal.Start(titles);
+  for (int i = 0; i < 7; ++i) {
+    reveal.Tick();
+  }
+  CHECK(Take().back() == "announce 'Brazil'");
+}
+
+TEST_CASE_FIXTURE(RevealFixture, "with animations off a title comes whole, finished, announced") {
+  struct Row {
+    const char* name;
+    std::string file;
+    Requests requests;
+  };
+  const Row kRows[] = {
+      {"a title",
+       "Le Mépris",
+       {"navy", "text 'Le Mépris'", "closing", "stopped", "announce 'Le Mépris'"}},
+      {"an empty title", "", {"navy", "text ''", "closing", "stopped"}},
+  };
+  view.animations = false;
+  for (const Row& row : kRows) {
+    INFO(std::string(row.name));
+    const TitleList titles = ListOf("\xEF\xBB\xBF" + row.file);
+    // Whatever was typing before stops.
+    view.ticking = true;
+    reveal.Start(titles);
+    CHECK(Take() == row.requests);
+    CHECK_FALSE(view.ticking);
+    CHECK(reveal.PendingText().empty());
+    reveal.Tick();
     CHECK(Take() == Requests{"closing", "navy", "stopped"});
+  }
+  // No list at all.
+  reveal.Start(TitleList());
+  CHECK(Take() == Requests{"navy", "text ''", "closing", "stopped"});
+}
+
+TEST_CASE_FIXTURE(RevealFixture, "the animation setting is asked again at each new title") {
+  const TitleList titles = ListOf("Up");
+  for (const bool animations : {false, true, false, true}) {
+    CAPTURE(animations);
+    view.animations = animations;
+    Take();
+    reveal.Start(titles);
+    const Requests started = Take();
+    CHECK(started.front() == (animations ? "red" : "navy"));
+    CHECK(view.ticking == animations);
+    CHECK(view.labelText == (animations ? "" : "Up"));
+    // Turned off mid-reveal, the title already typing goes on as it began.
+    view.animations = !animations;
+    for (int i = 0; i < 3; ++i) {
+      reveal.Tick();
+    }
+    CHECK(view.labelText == "Up");
+    CHECK(view.labelStage == RevealStage::Finished);
   }
 }

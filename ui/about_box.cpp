@@ -1,6 +1,5 @@
 #include "ui/about_box.h"
 
-#include "ui/colour.h"
 #include "ui/win/dpi.h"
 #include "ui/win/fonts.h"
 
@@ -11,14 +10,14 @@ namespace {
 struct LabelDesign {
   POINT at;
   const wchar_t* text;
-  Colour colour;
+  Ink Palette::*ink;
 };
 
 constexpr LabelDesign kLabels[] = {
-    {{104, 24}, L"Zapotine", clYellow},
-    {{11, 56}, L"Appli wigolo quand on ne sait pas quoi regawder à la téloche.", clLime},
-    {{137, 96}, L"par Talvenor", clYellow},
-    {{100, 152}, L"zapotine@talvenor.example", clYellow},
+    {{104, 24}, L"Zapotine", &Palette::aboutName},
+    {{11, 56}, L"Appli wigolo quand on ne sait pas quoi regawder à la téloche.", &Palette::aboutText},
+    {{137, 96}, L"par Talvenor", &Palette::aboutLines},
+    {{100, 152}, L"zapotine@talvenor.example", &Palette::aboutLines},
 };
 
 constexpr win::FontDesign kTitleFont{L"Arial", -19, true, ANSI_CHARSET};
@@ -31,7 +30,8 @@ constexpr int kOkId = IDOK;
 
 }  // namespace
 
-AboutBox::AboutBox(HWND owner) {
+AboutBox::AboutBox(HWND owner, win::SystemLookSource readLook)
+    : readLook_(readLook), palette_(PaletteFor(readLook())) {
   const UINT dpi = win::DpiOf(owner);
   const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   CreateWindowOf({L"ZapotineAbout", black, nullptr}, L"A propos...", WS_OVERLAPPEDWINDOW, 0,
@@ -82,25 +82,50 @@ void AboutBox::Close() {
 }
 
 LRESULT AboutBox::OnCtlColorStatic(HDC dc, HWND label) const {
+  Ink ink{palette_.aboutName.text, palette_.aboutWindow};
   for (std::size_t i = 0; i < labels_.size(); ++i) {
     if (labels_[i] == label) {
-      SetTextColor(dc, kLabels[i].colour);
+      ink = palette_.*kLabels[i].ink;
     }
   }
-  SetBkColor(dc, clBlack);
-  return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
+  SetTextColor(dc, ink.text);
+  SetBkColor(dc, ink.background);
+  return reinterpret_cast<LRESULT>(win::ColourBrush(dc, ink.background));
+}
+
+void AboutBox::FollowSystemLook() {
+  const Palette palette = PaletteFor(readLook_());
+  if (palette == palette_) {
+    return;
+  }
+  palette_ = palette;
+  // Children too: each label asks for its colours again as it paints.
+  RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 LRESULT AboutBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
-      // Escape comes as the cancel command, and closes the box as in any other.
+      // OK, Enter, or Escape (which the dialog keyboard handling turns into "cancel").
       if ((LOWORD(wParam) == kOkId || LOWORD(wParam) == IDCANCEL) && HIWORD(wParam) == BN_CLICKED) {
         Close();
       }
       return 0;
     case WM_CTLCOLORSTATIC:
       return OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_ERASEBKGND: {
+      RECT client{};
+      GetClientRect(hwnd(), &client);
+      win::FillWithColour(reinterpret_cast<HDC>(wParam), client, palette_.aboutWindow);
+      return TRUE;
+    }
+    case WM_SYSCOLORCHANGE:
+      SendMessageW(okButton_, message, wParam, lParam);
+      FollowSystemLook();
+      return 0;
+    case WM_SETTINGCHANGE:
+      FollowSystemLook();
+      return 0;
     case WM_CLOSE:
       // Closing only ends the showing: the same window serves the next time.
       Close();

@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <chrono>
+#include <utility>
 
 #include "ui/edit_command.h"
 #include "ui/error_report.h"
@@ -51,15 +52,19 @@ std::chrono::milliseconds SteadyNow() {
 
 }  // namespace
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(win::SystemLookSource readLook)
     : sounds_(SoundOpener(L"Dactylo.wav"), SoundOpener(L"caisse.wav"), &SteadyNow,
-              &win::PrepareWaveOutput) {
+              &win::PrepareWaveOutput),
+      readLook_(readLook),
+      palette_(PaletteFor(readLook())) {
   const auto white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   const auto icon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
   CreateWindowOf({L"ZapotineMain", white, icon}, L"Qu'est-ce qu'on regarde ???", kStyle, kExStyle,
                  {CW_USEDEFAULT, CW_USEDEFAULT, 0, 0}, nullptr);
   // The label is drawn by this window: centred, never wrapped, "&" shown as it is.
+  // It stays a static control holding the shown text: that text is what screen readers read.
   titleLabel_ = win::CreateControl(L"STATIC", L"", SS_OWNERDRAW, hwnd(), kTitleLabelId);
+  titleAnnouncer_.emplace(titleLabel_);
   anotherButton_ = win::CreateControl(L"BUTTON", L"Un autre...", BS_DEFPUSHBUTTON | WS_TABSTOP,
                                       hwnd(), kAnotherButtonId);
   SetWindowSubclass(anotherButton_, &MainWindow::AnotherButtonProc, kAnotherButtonSubclassId,
@@ -95,6 +100,10 @@ void MainWindow::Show() {
   // window work runs beside it, even on another processor, and would hold up the first letter.
   // The first letter's sound follows as soon as the output is ready.
   sounds_.StartSoundThread();
+  // After the sounds: the first announcement loads the accessibility services.
+  if (std::exchange(announceWhenShown_, false)) {
+    AnnounceTitle();
+  }
 }
 
 void MainWindow::Layout(UINT dpi) {
@@ -125,7 +134,29 @@ void MainWindow::SetLabelText(std::u16string_view text) {
 }
 
 void MainWindow::ShowStage(RevealStage stage) {
-  titleColour_ = stage == RevealStage::Typing ? clRed : clNavy;
+  titleStage_ = stage;
+  InvalidateRect(titleLabel_, nullptr, FALSE);
+}
+
+void MainWindow::AnnounceTitle() {
+  // A hidden window is not read.
+  if (!IsWindowVisible(hwnd())) {
+    announceWhenShown_ = true;
+    return;
+  }
+  // The title on screen first: the first announcement loads the accessibility services, which
+  // takes a moment.
+  UpdateWindow(titleLabel_);
+  titleAnnouncer_->Announce();
+}
+
+void MainWindow::FollowSystemLook() {
+  const Palette palette = PaletteFor(readLook_());
+  if (palette == palette_) {
+    return;
+  }
+  palette_ = palette;
+  InvalidateRect(hwnd(), nullptr, TRUE);
   InvalidateRect(titleLabel_, nullptr, FALSE);
 }
 
@@ -219,15 +250,16 @@ void MainWindow::EditDataFile() {
 
 void MainWindow::ShowAboutBox() {
   if (!aboutBox_) {
-    aboutBox_.emplace(hwnd());
+    aboutBox_.emplace(hwnd(), readLook_);
   }
   aboutBox_->ShowModal();
 }
 
 void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
-  FillRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  SetTextColor(item.hDC, titleColour_);
-  SetBkColor(item.hDC, clWhite);
+  const Ink ink = titleStage_ == RevealStage::Typing ? palette_.typing : palette_.finished;
+  win::FillWithColour(item.hDC, item.rcItem, ink.background);
+  SetTextColor(item.hDC, ink.text);
+  SetBkColor(item.hDC, ink.background);
   // Tabs expand and line ends break lines; the text is clipped at the label's edges. A NUL
   // ends the text, as it ends the control's own text.
   titlePainter_->Paint(item.hDC, item.rcItem, titleText_);
@@ -261,12 +293,28 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DRAWITEM:
       OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
+    case WM_ERASEBKGND: {
+      RECT client{};
+      GetClientRect(hwnd(), &client);
+      win::FillWithColour(reinterpret_cast<HDC>(wParam), client, palette_.mainWindow);
+      return TRUE;
+    }
+    case WM_SYSCOLORCHANGE:
+      // The button draws itself in the system's colours, told as a top-level window is.
+      SendMessageW(anotherButton_, message, wParam, lParam);
+      FollowSystemLook();
+      return 0;
+    case WM_SETTINGCHANGE:
+      // High contrast turned on or off comes as a change of settings.
+      FollowSystemLook();
+      return 0;
     case WM_SETFOCUS:
       // "Un autre..." is the one control that takes the keyboard.
       SetFocus(anotherButton_);
       return 0;
     case WM_DESTROY:
       StopTicking();
+      titleAnnouncer_->Forget();
       RemoveWindowSubclass(anotherButton_, &MainWindow::AnotherButtonProc,
                            kAnotherButtonSubclassId);
       PostQuitMessage(0);

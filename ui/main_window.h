@@ -13,9 +13,12 @@
 #include "ui/about_box.h"
 #include "ui/colour.h"
 #include "ui/context_menu.h"
+#include "ui/palette.h"
 #include "ui/sounds.h"
+#include "ui/win/display_settings.h"
 #include "ui/win/dropped_files.h"
 #include "ui/win/handles.h"
+#include "ui/win/live_region.h"
 #include "ui/win/open_dialog.h"
 #include "ui/win/registry_store.h"
 #include "ui/win/text_drawing.h"
@@ -26,8 +29,8 @@ namespace zapotine {
 
 class MainWindow final : public win::Window, private RevealView, private LoadHost {
  public:
-  // Builds the window, hidden, with its controls and sounds.
-  MainWindow();
+  // Builds the window, hidden, with its controls and sounds; its colours follow `readLook`.
+  explicit MainWindow(win::SystemLookSource readLook = &win::ReadSystemLook);
 
   // Reads the settings and loads the data file, with any message box or file dialog that
   // takes, before the window is shown: the file `named` on the command line as if chosen with
@@ -43,6 +46,8 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   void StopTicking() override;
   void PlayTypingSound() override { sounds_.PlayTyping(); }
   void PlayClosingSound() override { sounds_.PlayClosing(); }
+  void AnnounceTitle() override;
+  bool AnimationsOn() override { return win::AnimationsOn(); }
 
   // LoadHost
   void ShowErrorBox(std::string_view caption, std::string_view text) override;
@@ -72,6 +77,8 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void Layout(UINT dpi) override;
   void OnDrawItem(const DRAWITEMSTRUCT& item);
+  // Takes the colours of the theme the user chose, at once, whatever is on screen.
+  void FollowSystemLook();
   void PlaceCentred(UINT dpi);
   static LRESULT CALLBACK AnotherButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
                                             UINT_PTR id, DWORD_PTR self);
@@ -90,6 +97,7 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
 
   // The window's parts.
   HWND titleLabel_ = nullptr;
+  std::optional<win::LiveRegion> titleAnnouncer_;
   HWND anotherButton_ = nullptr;
   win::OpenDialog openDialog_;
   win::MenuHandle contextMenu_;
@@ -99,8 +107,12 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   std::optional<win::TextPainter> titlePainter_;  // made with titleFont_, for each density
   win::FontHandle buttonFont_;
 
+  win::SystemLookSource readLook_;
+  Palette palette_;
   std::wstring titleText_;
-  Colour titleColour_ = clRed;
+  RevealStage titleStage_ = RevealStage::Typing;
+  // A title completed before the window was shown is announced once it is.
+  bool announceWhenShown_ = false;
 };
 
 }  // namespace zapotine

@@ -797,6 +797,65 @@ TEST_SUITE("the sounds, as recorded") {
   }
 }
 
+TEST_SUITE("the sounds, as recorded, with animations off") {
+  TEST_CASE(
+      "animations off: the title comes whole at once, finished, with the closing sound only") {
+    const std::string title = Title(60);
+    const AnimationsOff off;
+    // Every length the label is seen to hold, and whether it ever showed the typing colour.
+    bool typingColourSeen = false;
+    const Outcome o = Calmly("animations off", [&] {
+      Outcome outcome;
+      outcome.run = std::make_unique<Run>(title);
+      App& app = *outcome.run->app;
+      typingColourSeen = false;
+      Micros lastLook = 0;
+      const Micros deadline = NowMicros() + 30'000 * kMs;
+      while (outcome.shown.navy.empty() && NowMicros() < deadline) {
+        const Micros now = NowMicros();
+        outcome.shown.heldUp = std::max(outcome.shown.heldUp, lastLook == 0 ? 0 : now - lastLook);
+        // The window manager's copy of the text, which never waits for the program.
+        const HWND label = app.Label();
+        wchar_t text[4096];
+        const auto length = static_cast<std::size_t>(
+            label == nullptr ? 0 : std::max(0, InternalGetWindowText(label, text, 4096)));
+        if (outcome.shown.changes.empty() || outcome.shown.changes.back().length != length) {
+          outcome.shown.changes.push_back({now, length});
+        }
+        const HWND main = app.MainWindow();
+        if (length > 0 && main != nullptr && IsWindowVisible(main)) {
+          const Picture picture = app.LabelPicture();
+          typingColourSeen = typingColourSeen || picture.Has(kRed);
+          if (length == title.size() && picture.Has(kNavy) && !picture.Has(kRed)) {
+            outcome.shown.navy.push_back(now);
+          }
+        }
+        lastLook = NowMicros();
+        Sleep(1);
+      }
+      REQUIRE_FALSE(outcome.shown.navy.empty());
+      outcome.heard = Hear(outcome.run->launched, AfterSounds(outcome.shown));
+      outcome.description = Describe(*outcome.run, outcome.shown, outcome.heard);
+      return outcome;
+    });
+    INFO(o.description);
+
+    // The first text the label held was the whole title, and it never showed the typing colour.
+    REQUIRE_FALSE(o.shown.changes.empty());
+    for (const Shown::Change& change : o.shown.changes) {
+      CHECK((change.length == 0 || change.length == title.size()));
+    }
+    CHECK_FALSE(typingColourSeen);
+    // Only the closing sound, whole, with the title; no typing sound at all.
+    REQUIRE(o.heard.size() == 1);
+    CHECK(o.heard[0].sound == kClosing);
+    CHECK(o.heard[0].whole);
+    CHECK(NearAtStartup(o.heard[0].start, o.shown.navy[0]));
+    MESSAGE("animations off: whole title ", InMs(o.shown.changes.back().at - o.run->launched),
+            " ms after launch, closing sound ", InMs(o.heard[0].start - o.shown.navy[0]),
+            " ms after navy was seen");
+  }
+}
 }  // namespace zapotine::e2e
 
 namespace {

@@ -467,4 +467,25 @@ SavedDataFileName::~SavedDataFileName() {
   }
 }
 
+namespace {
+
+bool SetAnimations(BOOL on) {
+  return SystemParametersInfoW(SPI_SETCLIENTAREAANIMATION, 0,
+                               reinterpret_cast<PVOID>(static_cast<INT_PTR>(on)),
+                               SPIF_SENDCHANGE) != FALSE;
+}
+
+}  // namespace
+
+AnimationsOff::AnimationsOff() {
+  SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &was_, 0);
+  if (!SetAnimations(FALSE)) {
+    throw std::runtime_error("the animation setting cannot be changed");
+  }
+}
+
+AnimationsOff::~AnimationsOff() {
+  SetAnimations(was_);
+}
+
 }  // namespace zapotine::e2e

@@ -174,4 +174,17 @@ class SavedDataFileName {
   std::optional<RegistryValue> saved_;
 };
 
+// The user's "Animation effects" turned off while it lives, and back as they were after. Programs
+// started meanwhile see them off (Wine's programs read the setting once and keep it).
+class AnimationsOff {
+ public:
+  AnimationsOff();
+  AnimationsOff(const AnimationsOff&) = delete;
+  AnimationsOff& operator=(const AnimationsOff&) = delete;
+  ~AnimationsOff();
+
+ private:
+  BOOL was_ = TRUE;
+};
+
 }  // namespace zapotine::e2e

@@ -106,6 +106,15 @@ bool HandleNextMessage(HWND window, MSG& message) {
 
 }  // namespace
 
+void FillWithColour(HDC dc, const RECT& area, COLORREF colour) {
+  FillRect(dc, &area, ColourBrush(dc, colour));
+}
+
+HBRUSH ColourBrush(HDC dc, COLORREF colour) {
+  SetDCBrushColor(dc, colour);
+  return static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+}
+
 int RunMainLoop(HWND window) {
   MSG message{};
   while (HandleNextMessage(window, message)) {

@@ -58,6 +58,11 @@ class Window {
 // Creates a child control of a system class.
 HWND CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, HWND parent, int id);
 
+// Fills `area` with a plain colour, without a brush of its own.
+void FillWithColour(HDC dc, const RECT& area, COLORREF colour);
+// The device context's own brush, set to `colour`: for a control that asks its parent for one.
+HBRUSH ColourBrush(HDC dc, COLORREF colour);
+
 // Both loops run the thread's messages with the keyboard handling of a dialog for `window` (Tab,
 // Enter, Escape).
 // The program's main loop: until the program is asked to quit; returns the quit code.
