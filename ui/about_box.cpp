@@ -15,7 +15,9 @@ struct LabelDesign {
 
 constexpr LabelDesign kLabels[] = {
     {{104, 24}, L"Zapotine", &Palette::aboutName},
-    {{11, 56}, L"Appli wigolo quand on ne sait pas quoi regawder à la téloche.", &Palette::aboutText},
+    {{11, 56},
+     L"Appli wigolo quand on ne sait pas quoi regawder à la téloche.",
+     &Palette::aboutText},
     {{137, 96}, L"par Talvenor", &Palette::aboutLines},
     {{100, 152}, L"zapotine@talvenor.example", &Palette::aboutLines},
 };
