@@ -4,12 +4,17 @@
 ;   TARGET        amd64-unicode or x86-unicode
 ;   VERSION       1.3.0.0 (the CMake project version)
 ;   VERSION_TEXT  1.3
+;   SETTINGS_KEY         where the program remembers its data file (settings/settings.h), under
+;                        HKCU, and SETTINGS_PARENT_KEY the key that holds it
+;   DATA_FILE_VALUE      the value that holds the name
 ;   PROGRAM       the zapotine.exe to install
 ;   RESOURCES     the folder holding the sounds, the icon and the starter list
 ;   OUTFILE       the setup program to write
 ;
 ; Command line of the setup program (besides NSIS's own /S and /D=folder):
 ;   /DESKTOP          also put a shortcut on the desktop (off by default, also in silent mode)
+; Exit codes besides NSIS's own: 2 when Zapotine runs, 3 when the folder holds files of another
+; program under the names the installer writes (silent mode; otherwise the user is told).
 ; Command line of the uninstaller (uninstall.exe in the program's folder):
 ;   /REMOVESETTINGS   also forget the remembered data file (the list itself always stays)
 
@@ -26,12 +31,9 @@ ManifestDPIAware true
 
 !define PRODUCT "Zapotine"
 !define COMPANY "Talvenor"
-; The same description as the program's own version record (resources/zapotine.rc).
+; The same description as the program's own version record (resources/zapotine.rc.in).
 !define DESCRIPTION "Choisit les films vidéos pour les oisifs indécis"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Zapotine"
-; Where the program remembers its data file, and the value that holds it.
-!define SETTINGS_KEY "SOFTWARE\Talvenor\Zapotine"
-!define DATA_FILE_VALUE "NomFichier"
 ; "Ouvrir avec": the program and a file type of its own, offered for lists of films. Nothing
 ; here makes Zapotine any extension's default program.
 !define APPLICATION_KEY "Software\Classes\Applications\zapotine.exe"
@@ -67,6 +69,7 @@ VIAddVersionKey /LANG=1036 "Comments" "Programme d'installation de ${PRODUCT}"
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_COMPONENTS
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE CheckFolderIsFree
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -80,7 +83,50 @@ VIAddVersionKey /LANG=1036 "Comments" "Programme d'installation de ${PRODUCT}"
 LangString CloseProgram ${LANG_FRENCH} \
   "Zapotine est ouvert. Fermez-le, puis cliquez sur Réessayer."
 
+LangString ForeignFolder ${LANG_FRENCH} \
+  "Le dossier $\"$INSTDIR$\" contient déjà des fichiers d'un autre programme sous les noms qu'utilise Zapotine (zapotine.exe, uninstall.exe, Dactylo.wav ou caisse.wav). Pour ne pas les remplacer, Zapotine ne s'installe pas dans ce dossier : choisissez-en un autre."
+
 Var dataFileRemembered
+
+; The files the installer writes into the program's folder.
+!macro ForEachInstalledFile MACRO
+  !insertmacro ${MACRO} "zapotine.exe"
+  !insertmacro ${MACRO} "Dactylo.wav"
+  !insertmacro ${MACRO} "caisse.wav"
+  !insertmacro ${MACRO} "uninstall.exe"
+!macroend
+
+!macro NoteIfThere NAME
+  ${If} ${FileExists} "$INSTDIR\${NAME}"
+    StrCpy $0 1
+  ${EndIf}
+!macroend
+
+; Sets $0 to 1 when $INSTDIR holds a file under one of the installer's names that an earlier
+; installation of Zapotine did not put there: the folder the uninstall entry names is Zapotine's
+; own, any other is someone else's (the user's documents, another program's folder).
+Function FindForeignFiles
+  StrCpy $0 0
+  ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $1 != ""
+    GetFullPathName $1 "$1"
+    GetFullPathName $2 "$INSTDIR"
+    ${If} $1 != ""
+    ${AndIf} $1 == $2
+      Return
+    ${EndIf}
+  ${EndIf}
+  !insertmacro ForEachInstalledFile NoteIfThere
+FunctionEnd
+
+; The folder chosen on the directory page: the user is told, and chooses again.
+Function CheckFolderIsFree
+  Call FindForeignFiles
+  ${If} $0 == 1
+    MessageBox MB_OK|MB_ICONSTOP "$(ForeignFolder)"
+    Abort
+  ${EndIf}
+FunctionEnd
 
 ; Asks the user to close a running Zapotine; gives up (exit code 2) when they cancel, and at
 ; once in silent mode.
@@ -166,6 +212,25 @@ Function un.UnregisterOpenWith
   !insertmacro AssociationsChanged
 FunctionEnd
 
+!macro AddFileSize NAME
+  ClearErrors
+  FileOpen $1 "$INSTDIR\${NAME}" r
+  ${IfNot} ${Errors}
+    FileSeek $1 0 END $2
+    FileClose $1
+    IntOp $0 $0 + $2
+  ${EndIf}
+!macroend
+
+; Sets $0 to the size of the installed files in KiB, for the system's list of programs; whatever
+; else the folder holds is not Zapotine's.
+Function InstalledSize
+  StrCpy $0 0
+  !insertmacro ForEachInstalledFile AddFileSize
+  IntOp $0 $0 + 1023
+  IntOp $0 $0 / 1024
+FunctionEnd
+
 Function WriteUninstallEntry
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -176,7 +241,7 @@ Function WriteUninstallEntry
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
-  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  Call InstalledSize
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 FunctionEnd
 
@@ -210,6 +275,14 @@ SectionEnd
 
 Function .onInit
   !insertmacro CloseProgramFirst
+  ; A silent install has no directory page to choose again on.
+  ${If} ${Silent}
+    Call FindForeignFiles
+    ${If} $0 == 1
+      SetErrorLevel 3
+      Quit
+    ${EndIf}
+  ${EndIf}
   ; An update keeps the desktop shortcut an earlier installation made.
   ${If} ${FileExists} "$DESKTOP\Zapotine.lnk"
     !insertmacro SelectSection ${SectionDesktop}
@@ -240,7 +313,7 @@ SectionEnd
 Section /o "un.Oublier le fichier de données mémorisé" SectionUninstallSettings
   DeleteRegValue HKCU "${SETTINGS_KEY}" "${DATA_FILE_VALUE}"
   DeleteRegKey /ifempty HKCU "${SETTINGS_KEY}"
-  DeleteRegKey /ifempty HKCU "SOFTWARE\Talvenor"
+  DeleteRegKey /ifempty HKCU "${SETTINGS_PARENT_KEY}"
 SectionEnd
 
 ; The entry goes last: while it is there, the uninstall can be run again; once it is gone, the

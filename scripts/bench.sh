@@ -28,6 +28,10 @@ startup_bench() {
     cmake --build --preset win64 --target zapotine zapotine_startup_timer zapotine_bare_window \
         >/dev/null
     local build=$repo/build/win64
+    # ZAPOTINE_SETTINGS_KEY and ZAPOTINE_DATA_FILE_VALUE: where the program remembers its data
+    # file.
+    # shellcheck source=/dev/null
+    source "$build/settings-location.sh"
     local program=$build/ui/zapotine.exe
     local timer=$build/bench/startup/zapotine_startup_timer.exe
     local floor=$build/bench/startup/zapotine_bare_window.exe
@@ -48,15 +52,16 @@ startup_bench() {
     local load_before
     load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
-    # Inside Wine's environment: remember the data file, then run the timer ($1: the data file).
+    # Inside Wine's environment: remember the data file, then run the timer ($1: the settings
+    # key, $2: the value, $3: the data file).
     # shellcheck disable=SC2016  # expanded by that inner shell
-    local inside='"$WINELOADER" reg add "HKCU\SOFTWARE\Talvenor\Zapotine" /v NomFichier \
-            /t REG_SZ /d "$1" /f </dev/null >/dev/null 2>&1 && shift && exec "$WINELOADER" "$@"'
+    local inside='"$WINELOADER" reg add "HKCU\\$1" /v "$2" /t REG_SZ /d "$3" /f \
+            </dev/null >/dev/null 2>&1 && shift 3 && exec "$WINELOADER" "$@"'
     # with-wine.sh starts an Xvfb only when there is no DISPLAY: always a private one here, so
     # no window manager or compositor of the user's weighs on the figures.
     ZAPOTINE_WINEPREFIX=${ZAPOTINE_BENCH_WINEPREFIX:-$repo/build/bench-wineprefix} \
         env -u DISPLAY scripts/with-wine.sh bash -c "$inside" bash \
-        "$(windows_path "$work/films.txt")" "$(windows_path "$timer")" --runs="$runs" \
+        "$ZAPOTINE_SETTINGS_KEY" "$ZAPOTINE_DATA_FILE_VALUE" "$(windows_path "$work/films.txt")" "$(windows_path "$timer")" --runs="$runs" \
         zapotine="$(windows_path "$program")" "${others[@]}" floor="$(windows_path "$floor")" \
         </dev/null \
         >"$work/launches.txt" 2>"$work/errors.txt" || {

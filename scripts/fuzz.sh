@@ -9,7 +9,7 @@ seconds=${1:-30}
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
 
-cmake --preset fuzz -DZAPOTINE_WERROR=ON >/dev/null
+cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zapotine-fuzz.XXXXXX")

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # Native build and tests
     cmake make g++ doctest-dev
+    # The format check that scripts/test.sh runs first
+    clang-format
     # Grapheme cluster tables, generated at build time from the Unicode Character Database
     python3 unicode-data
     # Fuzzing

@@ -18,6 +18,9 @@ scripts/install-deps.sh
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 --target zapotine
 program=$repo/build/win64/ui/zapotine.exe
+# ZAPOTINE_SETTINGS_KEY and ZAPOTINE_DATA_FILE_VALUE: where the program remembers its data file.
+# shellcheck source=/dev/null
+source build/win64/settings-location.sh
 
 # shellcheck source=SCRIPTDIR/wine-env.sh
 source scripts/wine-env.sh
@@ -48,7 +51,7 @@ fi
 
 run_dir=$repo/build/run
 mkdir -p "$run_dir"
-if ! "$WINELOADER" reg query 'HKCU\SOFTWARE\Talvenor\Zapotine' /v NomFichier \
+if ! "$WINELOADER" reg query "HKCU\\$ZAPOTINE_SETTINGS_KEY" /v "$ZAPOTINE_DATA_FILE_VALUE" \
     </dev/null >/dev/null 2>&1; then
     # A first run: give the program something to pick from. An existing list may hold the
     # user's edits; it stays.

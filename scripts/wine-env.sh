@@ -31,6 +31,11 @@ export WINEDEBUG=-all
 # No Mono/Gecko: their install prompts would block an unattended run.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
+# Wine takes its locale, and with it the ANSI code page, from the host's: pinned, so that every
+# machine runs the programs in English with code page 1252 (the tests count on it), whatever its
+# own language. ZAPOTINE_LOCALE chooses another (say fr_FR.UTF-8, where the host has it).
+export LC_ALL="${ZAPOTINE_LOCALE:-C.UTF-8}"
+unset LANGUAGE
 # A private prefix inside the build tree, so tests never touch (or depend on)
 # the user's ~/.wine; an inherited WINEPREFIX is ignored on purpose.
 export WINEPREFIX="${ZAPOTINE_WINEPREFIX:-$ZAPOTINE_REPO/build/wineprefix}"

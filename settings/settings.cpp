@@ -31,7 +31,7 @@ std::vector<std::byte> StoredBytesOf(const FileName& name) {
   return bytes;
 }
 
-void Settings::LoadSettings() {
+void Settings::Load() {
   dataFileName_.clear();
   try {
     if (const std::optional<StoredValue> stored = store_.ReadDataFileName()) {
@@ -45,7 +45,7 @@ void Settings::LoadSettings() {
   }
 }
 
-void Settings::SaveSettings() const {
+void Settings::Save() const {
   // A failed write keeps the previous value stored; nothing is said about it.
   try {
     static_cast<void>(store_.WriteDataFileName(StoredBytesOf(dataFileName_)));

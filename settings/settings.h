@@ -1,8 +1,8 @@
 // The one thing remembered between runs: the name of the data file.
 //
-// It lives in the current user's registry, key "SOFTWARE\Talvenor\Zapotine", as the string value
-// "NomFichier". Settings problems never reach the user: an unreadable value reads as the default
-// name and a failed write leaves the stored value as it was.
+// It lives in the current user's registry, under kSettingsKey, as the string value
+// kDataFileNameValue. Settings problems never reach the user: an unreadable value reads as the
+// default name and a failed write leaves the stored value as it was.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,11 @@
 namespace zapotine {
 
 inline const FileName kDefaultDataFileName = u"video.txt";
+
+// The key of HKEY_CURRENT_USER that holds the settings, and the value that holds the name. The
+// build reads both from here for the installer and the scripts (settings-location.sh).
+inline constexpr wchar_t kSettingsKey[] = L"SOFTWARE\\Talvenor\\Zapotine";
+inline constexpr wchar_t kDataFileNameValue[] = L"NomFichier";
 
 // Registry value types this program tells apart.
 inline constexpr std::uint32_t kRegSz = 1;
@@ -50,9 +55,9 @@ class Settings {
   explicit Settings(SettingsStore& store) : store_(store) {}
 
   // Reads the stored name, falling back to "video.txt".
-  void LoadSettings();
+  void Load();
   // Stores the current name. Failures are ignored.
-  void SaveSettings() const;
+  void Save() const;
 
   const FileName& DataFileName() const { return dataFileName_; }
   void SetDataFileName(FileName name) { dataFileName_ = std::move(name); }

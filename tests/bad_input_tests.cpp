@@ -196,57 +196,76 @@ TEST_CASE("names with spaces open") {
   CHECK(ReadReal(folder.Write(nested, "Brazil\r")) == std::vector<std::string>{"Brazil"});
 }
 
-TEST_CASE("a name longer than MAX_PATH opens the right file, or does not open") {
-  TempFolder folder;
-  fs::path deep = folder.path;
+namespace {
+
+// A folder of its own under `folder`, deeper than MAX_PATH.
+fs::path DeepFolder(const fs::path& folder) {
+  fs::path deep = folder;
   while (deep.native().size() < 300) {
     deep /= std::string(40, 'd');
   }
+  return deep;
+}
+
+// Whether this system makes and opens a file whose name is longer than MAX_PATH: Linux does;
+// Windows' C runtime does only with long path support. Asked once, before the tests run.
+bool LongNamesOpenHere() {
+  const TempFolder folder;
+  const fs::path deep = DeepFolder(folder.path);
   std::error_code error;
   fs::create_directories(deep, error);
   if (error) {
-    MESSAGE("skipped: this system cannot create a folder of ", deep.native().size(),
-            " characters (", error.message(), ")");
-    return;
+    return false;
   }
+  const fs::path name = deep / "sonde.txt";
+  std::ofstream(name, std::ios::binary) << "x";
+#ifdef _WIN32
+  std::FILE* const file = _wfopen(name.c_str(), L"rb");
+#else
+  std::FILE* const file = std::fopen(name.c_str(), "rb");
+#endif
+  if (file == nullptr) {
+    return false;
+  }
+  std::fclose(file);
+  return true;
+}
+
+// Whether taking every permission from a file stops this user from reading it: not for an
+// administrator (root here), nor on Windows, which has no such bit.
+bool PermissionsStopReadingHere() {
+  const TempFolder folder;
+  folder.Write("sonde.txt", "x");
+  fs::permissions(folder.path / "sonde.txt", fs::perms::none);
+  std::FILE* const probe = std::fopen((folder.path / "sonde.txt").string().c_str(), "rb");
+  fs::permissions(folder.path / "sonde.txt", fs::perms::owner_all);
+  if (probe != nullptr) {
+    std::fclose(probe);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_CASE("a name longer than MAX_PATH opens the right file" *
+          doctest::skip(!LongNamesOpenHere())) {
+  TempFolder folder;
+  const fs::path deep = DeepFolder(folder.path);
+  fs::create_directories(deep);
   const fs::path name = deep / "films longs.txt";
   REQUIRE(name.native().size() > 260);
   std::ofstream(name, std::ios::binary) << "Alien\r\nBrazil";
-  if (!fs::exists(name)) {
-    MESSAGE("skipped: this system cannot create a file with a name that long");
-    return;
-  }
-  StdioDataFiles files;
-  const auto file = files.Open(TempFolder::NameOf(name));
-#ifdef _WIN32
-  // Without long path support the C runtime refuses such names: the user then gets the
-  // "introuvable" box. What must never happen is reading something else.
-  if (!file) {
-    MESSAGE("a name of ", name.native().size(), " characters does not open here");
-    return;
-  }
-#else
-  REQUIRE(file != nullptr);
-#endif
-  TitleList titles;
-  ReadTitleList(*file, titles);
-  CHECK(TitlesOf(titles) == std::vector<std::string>{"Alien", "Brazil"});
+  REQUIRE(fs::exists(name));
+  CHECK(ReadReal(TempFolder::NameOf(name)) == std::vector<std::string>{"Alien", "Brazil"});
 }
 
-TEST_CASE("a file without read permission does not open") {
+TEST_CASE("a file without read permission does not open" *
+          doctest::skip(!PermissionsStopReadingHere())) {
   TempFolder folder;
   const FileName name = folder.Write("secret.txt", "Alien");
   fs::permissions(folder.path / "secret.txt", fs::perms::none);
   StdioDataFiles files;
-  // An administrator (root here) reads it anyway, and Windows has no such permission bit.
-  if (std::FILE* probe = std::fopen((folder.path / "secret.txt").string().c_str(), "rb")) {
-    std::fclose(probe);
-    MESSAGE(
-        "skipped: permissions do not stop this user from reading (root, or a system without that "
-        "bit)");
-    fs::permissions(folder.path / "secret.txt", fs::perms::owner_all);
-    return;
-  }
   CHECK(files.Open(name) == nullptr);
   fs::permissions(folder.path / "secret.txt", fs::perms::owner_all);
 }
@@ -271,7 +290,7 @@ class VanishingHost final : public LoadHost {
     }
     return chosen.u16string();
   }
-  bool ProgramEnding() override { return false; }
+  bool QuitRequested() override { return false; }
 };
 
 }  // namespace
@@ -283,14 +302,14 @@ TEST_CASE("a file that vanishes between the dialog and the open is asked for aga
   StdioDataFiles files;
   MemoryStore store;
   Settings settings(store);
-  settings.LoadSettings();
+  settings.Load();
   TitleList titles;
   VanishingHost host;
   host.answers = {folder.path / "vanishing.txt", folder.path / "stays.txt"};
   DataFileLoader loader(files, settings, titles, host);
 
   const std::optional<FileName> opened =
-      loader.LoadDataFile(TempFolder::NameOf(folder.path / "never there.txt"));
+      loader.LoadChosen(TempFolder::NameOf(folder.path / "never there.txt"));
 
   CHECK(host.events == std::vector<std::string>{"box", "dialog", "box", "dialog"});
   CHECK(opened == TempFolder::NameOf(folder.path / "stays.txt"));
@@ -325,11 +344,8 @@ bool LargeFileTestsWanted() {
 
 }  // namespace
 
-TEST_CASE("a 1 GB file of zeros is one title of 1 GB") {
-  if (!LargeFileTestsWanted()) {
-    MESSAGE("skipped in a sanitized build: set ZAPOTINE_LARGE_FILE_TESTS=1 to run it");
-    return;
-  }
+// Skipped in a sanitized build: ZAPOTINE_LARGE_FILE_TESTS=1 runs it there.
+TEST_CASE("a 1 GB file of zeros is one title of 1 GB" * doctest::skip(!LargeFileTestsWanted())) {
   constexpr std::uintmax_t kSize = std::uintmax_t{1} << 30;
   TempFolder folder;
   const fs::path path = folder.path / "zeros.txt";
@@ -399,7 +415,7 @@ TEST_CASE("registry values of every type, size and shape") {
     MemoryStore store;
     store.value = c.value;
     Settings settings(store);
-    settings.LoadSettings();
+    settings.Load();
     CHECK(settings.DataFileName() == (c.name_.empty() ? kDefaultDataFileName : c.name_));
   }
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/loading.h"
 #include "settings/settings.h"
 #include "titles/data_file.h"
-#include "titles/loading.h"
 #include "titles/pick.h"
 #include "titles/reveal.h"
 #include "titles/stdio_data_files.h"
@@ -74,21 +74,23 @@ class FixedClock final : public UtcClock {
   TimeOfDay Now() override { return time; }
 };
 
-// Records every request the reveal makes of the window, one line each, texts in UTF-8.
+// Records every request the reveal makes of the window, one line each, texts in UTF-8; the looks
+// by the colours they have without high contrast, an announcement with the text it announces.
 class RecordingView final : public RevealView {
  public:
   std::vector<std::string> requests;
   std::string labelText;
-  Colour labelColour = clRed;
+  RevealStage labelStage = RevealStage::Typing;
   bool ticking = false;
+  bool animations = true;
 
   void SetLabelText(std::u16string_view text) override {
     labelText = Utf8FromFileName(FileName(text));
     requests.push_back("text '" + labelText + "'");
   }
-  void SetLabelColour(Colour colour) override {
-    labelColour = colour;
-    requests.push_back(colour == clRed ? "red" : colour == clNavy ? "navy" : "colour?");
+  void ShowStage(RevealStage look) override {
+    labelStage = look;
+    requests.push_back(look == RevealStage::Typing ? "red" : "navy");
   }
   void StartTicking() override {
     ticking = true;
@@ -100,6 +102,8 @@ class RecordingView final : public RevealView {
   }
   void PlayTypingSound() override { requests.push_back("typing"); }
   void PlayClosingSound() override { requests.push_back("closing"); }
+  void AnnounceTitle() override { requests.push_back("announce '" + labelText + "'"); }
+  bool AnimationsOn() override { return animations; }
 };
 
 // The registry key as a map entry, with its writes recorded.

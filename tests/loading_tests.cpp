@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/loading.h"
 #include "fakes.h"
-#include "titles/loading.h"
 
 using namespace zapotine;
 using namespace zapotine::testing;
@@ -22,10 +22,7 @@ class ScriptedHost final : public LoadHost {
 
   void ShowErrorBox(std::string_view caption, std::string_view text) override {
     CHECK(caption == "Erreur");
-    CHECK(text ==
-          "Fichier de donn\xE9"
-          "es introuvable...\rFaut reconfigurer tout \xE7"
-          "a, s'pas ?");
+    CHECK(text == "Fichier de données introuvable...\rFaut reconfigurer tout ça, s'pas ?");
     events.push_back("error box");
   }
   std::optional<FileName> RunOpenDialog() override {
@@ -35,7 +32,7 @@ class ScriptedHost final : public LoadHost {
     events.push_back(answer ? "dialog: chosen" : "dialog: cancelled");
     return answer;
   }
-  bool ProgramEnding() override { return closedAfter && events.size() >= *closedAfter; }
+  bool QuitRequested() override { return closedAfter && events.size() >= *closedAfter; }
 };
 
 struct LoadingFixture {
@@ -46,7 +43,7 @@ struct LoadingFixture {
   ScriptedHost host;
   DataFileLoader loader{files, settings, titles, host};
 
-  LoadingFixture() { settings.LoadSettings(); }
+  LoadingFixture() { settings.Load(); }
 };
 
 using Events = std::vector<std::string>;
@@ -56,7 +53,7 @@ using Names = std::vector<FileName>;
 
 TEST_CASE_FIXTURE(LoadingFixture, "a file that opens is stored, read and named") {
   files.files[u"video.txt"] = "Alien\r\nBrazil\r\n";
-  CHECK(loader.LoadDataFile(settings.DataFileName()) == u"video.txt");
+  CHECK(loader.LoadRemembered() == u"video.txt");
   CHECK(host.events.empty());
   CHECK(store.writes == Names{u"video.txt"});
   CHECK(TitlesOf(titles) == std::vector<std::string>{"Alien", "Brazil"});
@@ -65,7 +62,7 @@ TEST_CASE_FIXTURE(LoadingFixture, "a file that opens is stored, read and named")
 TEST_CASE_FIXTURE(LoadingFixture, "a missing file: the box, the dialog, then the chosen file") {
   files.files[u"C:\\films.txt"] = "Ran";
   host.dialogAnswers = {FileName(u"C:\\films.txt")};
-  CHECK(loader.LoadDataFile(u"video.txt") == u"C:\\films.txt");
+  CHECK(loader.LoadRemembered() == u"C:\\films.txt");
   CHECK(host.events == Events{"error box", "dialog: chosen"});
   CHECK(settings.DataFileName() == u"C:\\films.txt");
   CHECK(store.writes == Names{u"C:\\films.txt"});
@@ -75,7 +72,7 @@ TEST_CASE_FIXTURE(LoadingFixture, "a missing file: the box, the dialog, then the
 TEST_CASE_FIXTURE(LoadingFixture, "cancelling brings the box back until some file opens") {
   files.files[u"C:\\films.txt"] = "Ran";
   host.dialogAnswers = {std::nullopt, std::nullopt, FileName(u"C:\\films.txt")};
-  loader.LoadDataFile(u"video.txt");
+  loader.LoadRemembered();
   CHECK(host.events == Events{"error box", "dialog: cancelled", "error box", "dialog: cancelled",
                               "error box", "dialog: chosen"});
   // A cancelled dialog tries the same name again.
@@ -86,38 +83,36 @@ TEST_CASE_FIXTURE(LoadingFixture, "a chosen file that fails too keeps its name a
   files.files[u"C:\\good.txt"] = "Ran";
   host.dialogAnswers = {FileName(u"C:\\typed by hand.txt"), std::nullopt,
                         FileName(u"C:\\good.txt")};
-  CHECK(loader.LoadDataFile(u"video.txt") == u"C:\\good.txt");
+  CHECK(loader.LoadRemembered() == u"C:\\good.txt");
   CHECK(files.opened ==
         Names{u"video.txt", u"C:\\typed by hand.txt", u"C:\\typed by hand.txt", u"C:\\good.txt"});
   CHECK(store.writes == Names{u"C:\\good.txt"});
 }
 
 TEST_CASE_FIXTURE(LoadingFixture,
-                  "a file chosen from the menu that opens at once stores the old name") {
+                  "a chosen file that opens at once stores the old name, then its own") {
   files.files[u"video.txt"] = "A";
   files.files[u"C:\\new.txt"] = "B";
-  loader.LoadDataFile(settings.DataFileName());
+  loader.LoadRemembered();
   store.writes.clear();
 
-  // The choose command loads the chosen name, then stores the name that opened itself.
-  settings.SetDataFileName(loader.LoadDataFile(u"C:\\new.txt").value());
-  settings.SaveSettings();
+  loader.LoadChosen(u"C:\\new.txt");
   CHECK(store.writes == Names{u"video.txt", u"C:\\new.txt"});
   CHECK(TitlesOf(titles) == std::vector<std::string>{"B"});
 }
 
 TEST_CASE_FIXTURE(LoadingFixture, "an empty file loads as one empty title") {
   files.files[u"video.txt"] = "";
-  loader.LoadDataFile(u"video.txt");
+  loader.LoadRemembered();
   CHECK(TitlesOf(titles) == std::vector<std::string>{""});
   CHECK(host.events.empty());
 }
 
 TEST_CASE_FIXTURE(LoadingFixture, "a reload replaces the whole list with the new content") {
   files.files[u"video.txt"] = "one\rtwo\rthree";
-  loader.LoadDataFile(u"video.txt");
+  loader.LoadRemembered();
   files.files[u"video.txt"] = "four";
-  loader.LoadDataFile(u"video.txt");
+  loader.LoadRemembered();
   CHECK(TitlesOf(titles) == std::vector<std::string>{"four"});
   CHECK(host.events.empty());
 }
@@ -125,7 +120,7 @@ TEST_CASE_FIXTURE(LoadingFixture, "a reload replaces the whole list with the new
 TEST_CASE_FIXTURE(LoadingFixture, "a read error keeps what was read and starts no reveal") {
   files.files[u"video.txt"] = "un\r\ndeux\r\ntrois";
   files.failAfter[u"video.txt"] = 6;
-  CHECK_THROWS_AS(loader.LoadDataFile(u"video.txt"), InOutError);
+  CHECK_THROWS_AS(loader.LoadRemembered(), InOutError);
   CHECK(host.events.empty());
   CHECK(TitlesOf(titles) == std::vector<std::string>{"un", "de"});
   CHECK(store.writes == Names{u"video.txt"});
@@ -134,7 +129,7 @@ TEST_CASE_FIXTURE(LoadingFixture, "a read error keeps what was read and starts n
 TEST_CASE_FIXTURE(LoadingFixture, "a failed settings write does not stop the load") {
   files.files[u"video.txt"] = "A";
   store.failWrites = true;
-  loader.LoadDataFile(u"video.txt");
+  loader.LoadRemembered();
   CHECK(host.events.empty());
 }
 
@@ -162,7 +157,7 @@ TEST_CASE_FIXTURE(LoadingFixture, "closing the program while the load asks for a
   };
   files.files[u"video.txt"] = "Alien";
   files.files[u"C:\\good.txt"] = "Ran";
-  REQUIRE(loader.LoadDataFile(u"video.txt") == u"video.txt");
+  REQUIRE(loader.LoadRemembered() == u"video.txt");
   files.files.erase(u"video.txt");
   for (const Case& row : cases) {
     CAPTURE(row.name);
@@ -172,12 +167,54 @@ TEST_CASE_FIXTURE(LoadingFixture, "closing the program while the load asks for a
     host.dialogAnswers = row.dialogAnswers;
     host.closedAfter = row.closedAfter;
 
-    CHECK_FALSE(loader.LoadDataFile(u"video.txt").has_value());
+    CHECK_FALSE(loader.LoadRemembered().has_value());
     CHECK(host.events == row.events);
     // No box came back after the end, nothing was stored, and the titles stay.
     CHECK(files.opened.size() == row.opens);
     CHECK(store.writes.empty());
     CHECK(settings.DataFileName() == u"video.txt");
     CHECK(TitlesOf(titles) == std::vector<std::string>{"Alien"});
+  }
+}
+
+TEST_CASE_FIXTURE(LoadingFixture, "a chosen file is remembered only once it is read") {
+  struct Case {
+    const char* name;
+    FileName chosen;
+    std::deque<std::optional<FileName>> dialogAnswers;
+    std::optional<std::size_t> closedAfter;
+    bool readFails;
+    Names writes;
+    FileName remembered;
+  };
+  const Case cases[] = {
+      {"it opens", u"C:\\new.txt", {}, {}, false, {u"video.txt", u"C:\\new.txt"}, u"C:\\new.txt"},
+      {"another one chosen in the dialog",
+       u"C:\\missing.txt",
+       {FileName(u"C:\\new.txt")},
+       {},
+       false,
+       {u"C:\\new.txt", u"C:\\new.txt"},
+       u"C:\\new.txt"},
+      {"it cannot be read", u"C:\\new.txt", {}, {}, true, {u"video.txt"}, u"video.txt"},
+      {"the program ends while the box is up", u"C:\\missing.txt", {}, 1, false, {}, u"video.txt"},
+  };
+  for (const Case& row : cases) {
+    CAPTURE(row.name);
+    LoadingFixture fixture;
+    fixture.files.files[u"C:\\new.txt"] = "Ran";
+    if (row.readFails) {
+      fixture.files.failAfter[u"C:\\new.txt"] = 0;
+    }
+    fixture.host.dialogAnswers = row.dialogAnswers;
+    fixture.host.closedAfter = row.closedAfter;
+
+    try {
+      fixture.loader.LoadChosen(row.chosen);
+    } catch (const InOutError&) {
+      CHECK(row.readFails);
+    }
+    CHECK(fixture.store.writes == row.writes);
+    CHECK(fixture.settings.DataFileName() == row.remembered);
   }
 }

@@ -26,61 +26,61 @@ struct RevealFixture {
 
 TEST_CASE_FIXTURE(RevealFixture, "a title of n characters takes n + 1 ticks") {
   const TitleList titles = ListOf("Up");
-  reveal.StartReveal(titles);
+  reveal.Start(titles);
   CHECK(Take() == Requests{"red", "text ''", "ticking"});
   CHECK(reveal.PendingText() == u"Up");
   CHECK(reveal.ShownText() == u"");
 
-  reveal.RevealTick();
+  reveal.Tick();
   CHECK(Take() == Requests{"typing", "text 'U'"});
   CHECK(reveal.PendingText() == u"p");
-  reveal.RevealTick();
+  reveal.Tick();
   CHECK(Take() == Requests{"typing", "text 'Up'"});
-  reveal.RevealTick();
-  CHECK(Take() == Requests{"closing", "navy", "stopped"});
+  reveal.Tick();
+  CHECK(Take() == Requests{"closing", "navy", "stopped", "announce 'Up'"});
   CHECK(view.labelText == "Up");
 }
 
 TEST_CASE_FIXTURE(RevealFixture, "spaces are typed one tick each") {
   const TitleList titles = ListOf(" a ");
-  reveal.StartReveal(titles);
+  reveal.Start(titles);
   Take();
   for (const char* shown : {" ", " a", " a "}) {
-    reveal.RevealTick();
+    reveal.Tick();
     CHECK(Take() == Requests{"typing", std::string("text '") + shown + "'"});
   }
-  reveal.RevealTick();
-  CHECK(Take() == Requests{"closing", "navy", "stopped"});
+  reveal.Tick();
+  CHECK(Take() == Requests{"closing", "navy", "stopped", "announce ' a '"});
 }
 
 TEST_CASE_FIXTURE(RevealFixture, "an empty title closes at the first tick without typing") {
   const TitleList titles = ListOf("");
-  reveal.StartReveal(titles);
+  reveal.Start(titles);
   Take();
-  reveal.RevealTick();
+  reveal.Tick();
   CHECK(Take() == Requests{"closing", "navy", "stopped"});
   CHECK(view.labelText == "");
 }
 
 TEST_CASE_FIXTURE(RevealFixture, "a tick before any pick closes and stops the timer") {
-  reveal.RevealTick();
+  reveal.Tick();
   CHECK(Take() == Requests{"closing", "navy", "stopped"});
 }
 
 TEST_CASE_FIXTURE(RevealFixture, "a restart mid-reveal clears the label and types the new title") {
   const TitleList titles = ListOf("Alien\rBrazil");
   clock.time = {0, 0, 0, 0};  // draws index 0 of 2
-  reveal.StartReveal(titles);
-  reveal.RevealTick();
-  reveal.RevealTick();
+  reveal.Start(titles);
+  reveal.Tick();
+  reveal.Tick();
   CHECK(view.labelText == "Al");
   Take();
 
   clock.time = {6, 0, 0, 0};  // seed' = 2957767425, index 1 of 2
-  reveal.StartReveal(titles);
+  reveal.Start(titles);
   CHECK(Take() == Requests{"red", "text ''", "ticking"});
   CHECK(reveal.PendingText() == u"Brazil");
-  reveal.RevealTick();
+  reveal.Tick();
   CHECK(Take() == Requests{"typing", "text 'B'"});
 }
 
@@ -112,19 +112,19 @@ TEST_CASE_FIXTURE(RevealFixture, "a one-title list always gives that title") {
 TEST_CASE_FIXTURE(RevealFixture, "the shown title outlives the list it came from") {
   {
     const TitleList titles = ListOf("Vertigo");
-    reveal.StartReveal(titles);
+    reveal.Start(titles);
   }
   for (int i = 0; i < 7; ++i) {
-    reveal.RevealTick();
+    reveal.Tick();
   }
   CHECK(view.labelText == "Vertigo");
 }
 
 TEST_CASE_FIXTURE(RevealFixture, "a pick from an empty list leaves nothing to type") {
-  reveal.StartReveal(TitleList());
-  reveal.RevealTick();
+  reveal.Start(TitleList());
+  reveal.Tick();
   CHECK(view.ticking == false);
-  CHECK(view.labelColour == clNavy);
+  CHECK(view.labelStage == RevealStage::Finished);
 }
 
 TEST_CASE_FIXTURE(RevealFixture, "a title is typed as the text its file encodes") {
@@ -135,10 +135,10 @@ TEST_CASE_FIXTURE(RevealFixture, "a title is typed as the text its file encodes"
                                               "A\0m\0\xE9\0l\0i\0e\0",
                                               14)}) {
     const TitleList titles = ListOf(file);
-    reveal.StartReveal(titles);
+    reveal.Start(titles);
     CHECK(reveal.PendingText() == u"Amélie");
     for (int i = 0; i < 3; ++i) {
-      reveal.RevealTick();
+      reveal.Tick();
     }
     CHECK(view.labelText == "Am\xC3\xA9");
   }
@@ -190,14 +190,94 @@ TEST_CASE_FIXTURE(RevealFixture, "each tick types one whole user-perceived chara
   for (const Row& row : kRows) {
     INFO(std::string(row.name));
     const TitleList titles = ListOf("\xEF\xBB\xBF" + row.file);
-    reveal.StartReveal(titles);
+    reveal.Start(titles);
     Take();
     for (const std::string& shown : row.shown) {
-      reveal.RevealTick();
+      reveal.Tick();
       CHECK(Take() == Requests{"typing", "text '" + shown + "'"});
     }
     // n characters, n + 1 ticks: the next one closes.
-    reveal.RevealTick();
+    reveal.Tick();
+    CHECK(Take() == Requests{"closing", "navy", "stopped", "announce '" + row.shown.back() + "'"});
+  }
+}
+
+TEST_CASE_FIXTURE(RevealFixture,
+                  "a title is announced once, complete, and an abandoned one never") {
+  const TitleList titles = ListOf("Alien\rBrazil");
+  clock.time = {0, 0, 0, 0};  // draws "Alien"
+  reveal.Start(titles);
+  reveal.Tick();
+  reveal.Tick();
+  // "Un autre..." mid-reveal: "Alien" is left unfinished, and never told.
+  clock.time = {6, 0, 0, 0};  // draws "Brazil"
+  Take();
+  reveal.Start(titles);
+  CHECK(Take() == Requests{"red", "text ''", "ticking"});
+  for (int i = 0; i < 6; ++i) {
+    reveal.Tick();
+  }
+  Take();
+  reveal.Tick();
+  CHECK(Take() == Requests{"closing", "navy", "stopped", "announce 'Brazil'"});
+  // A late tick closes again, but the title was told already.
+  reveal.Tick();
+  CHECK(Take() == Requests{"closing", "navy", "stopped"});
+
+  reveal.Start(titles);
+  for (int i = 0; i < 7; ++i) {
+    reveal.Tick();
+  }
+  CHECK(Take().back() == "announce 'Brazil'");
+}
+
+TEST_CASE_FIXTURE(RevealFixture, "with animations off a title comes whole, finished, announced") {
+  struct Row {
+    const char* name;
+    std::string file;
+    Requests requests;
+  };
+  const Row kRows[] = {
+      {"a title",
+       "Le Mépris",
+       {"navy", "text 'Le Mépris'", "closing", "stopped", "announce 'Le Mépris'"}},
+      {"an empty title", "", {"navy", "text ''", "closing", "stopped"}},
+  };
+  view.animations = false;
+  for (const Row& row : kRows) {
+    INFO(std::string(row.name));
+    const TitleList titles = ListOf("\xEF\xBB\xBF" + row.file);
+    // Whatever was typing before stops.
+    view.ticking = true;
+    reveal.Start(titles);
+    CHECK(Take() == row.requests);
+    CHECK_FALSE(view.ticking);
+    CHECK(reveal.PendingText().empty());
+    reveal.Tick();
     CHECK(Take() == Requests{"closing", "navy", "stopped"});
+  }
+  // No list at all.
+  reveal.Start(TitleList());
+  CHECK(Take() == Requests{"navy", "text ''", "closing", "stopped"});
+}
+
+TEST_CASE_FIXTURE(RevealFixture, "the animation setting is asked again at each new title") {
+  const TitleList titles = ListOf("Up");
+  for (const bool animations : {false, true, false, true}) {
+    CAPTURE(animations);
+    view.animations = animations;
+    Take();
+    reveal.Start(titles);
+    const Requests started = Take();
+    CHECK(started.front() == (animations ? "red" : "navy"));
+    CHECK(view.ticking == animations);
+    CHECK(view.labelText == (animations ? "" : "Up"));
+    // Turned off mid-reveal, the title already typing goes on as it began.
+    view.animations = !animations;
+    for (int i = 0; i < 3; ++i) {
+      reveal.Tick();
+    }
+    CHECK(view.labelText == "Up");
+    CHECK(view.labelStage == RevealStage::Finished);
   }
 }

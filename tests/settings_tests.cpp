@@ -72,7 +72,7 @@ TEST_CASE("loading falls back to video.txt when nothing usable is stored") {
   SUBCASE("a value starting with NUL") {
     store.value = StoredValue{kRegSz, Bytes({0, 0, 'a', 0})};
   }
-  settings.LoadSettings();
+  settings.Load();
   CHECK(settings.DataFileName() == u"video.txt");
 }
 
@@ -80,28 +80,40 @@ TEST_CASE("a saved name reads back as it was") {
   MemoryStore store;
   Settings saving(store);
   saving.SetDataFileName(u"D:\\Ciné club\\à voir.txt");
-  saving.SaveSettings();
+  saving.Save();
   REQUIRE(store.value.has_value());
-  CHECK(store.value->data.size() == 2 * saving.DataFileName().size());
+  CHECK(store.value->type == kRegSz);
+  // 23 characters, two bytes each.
+  CHECK(store.value->data.size() == 46);
 
   Settings loading(store);
-  loading.LoadSettings();
+  loading.Load();
   CHECK(loading.DataFileName() == u"D:\\Ciné club\\à voir.txt");
 }
 
 TEST_CASE("settings failures are silent") {
+  // A registry that fails every read, and every write until it is mended.
   class ThrowingStore final : public SettingsStore {
    public:
+    bool mended = false;
+    std::vector<std::byte> written;
     std::optional<StoredValue> ReadDataFileName() override { throw std::runtime_error("registry"); }
-    bool WriteDataFileName(std::span<const std::byte>) override {
-      throw std::runtime_error("registry");
+    bool WriteDataFileName(std::span<const std::byte> data) override {
+      if (!mended) {
+        throw std::runtime_error("registry");
+      }
+      written.assign(data.begin(), data.end());
+      return true;
     }
   };
   ThrowingStore store;
   Settings settings(store);
-  CHECK_NOTHROW(settings.LoadSettings());
+  CHECK_NOTHROW(settings.Load());
   CHECK(settings.DataFileName() == u"video.txt");
   settings.SetDataFileName(u"x.txt");
-  CHECK_NOTHROW(settings.SaveSettings());
-  CHECK(settings.DataFileName() == u"x.txt");
+  CHECK_NOTHROW(settings.Save());
+  // The failed save lost nothing: the next one writes the name.
+  store.mended = true;
+  settings.Save();
+  CHECK(store.written == Bytes({'x', 0, '.', 0, 't', 0, 'x', 0, 't', 0}));
 }

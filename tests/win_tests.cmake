@@ -14,6 +14,7 @@ add_executable(win_tests
   win/command_line_tests.cpp
   win/dropped_files_tests.cpp
   win/clock_tests.cpp
+  win/palette_tests.cpp
 )
 # shell32: the system's own command-line splitter, to compare with.
 target_link_libraries(win_tests PRIVATE zapotine_ui test_main shell32)

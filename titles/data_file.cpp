@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "titles/utf16.h"
 #include "titles/utf8_check.h"
 #include "titles/watchlist_csv.h"
 
@@ -31,13 +32,7 @@ constexpr std::size_t kPage = 4096;
 // Room for the titles' starts is made for a line of this many bytes on average, at first.
 constexpr std::uint64_t kShortLine = 16;
 
-constexpr char16_t kCr = u'\r';
-constexpr char16_t kLf = u'\n';
 constexpr char16_t kCtrlZ = u'\x1A';
-
-std::string Utf8Text(std::u8string_view text) {
-  return {text.begin(), text.end()};
-}
 
 // Thrown when a file has more lines than the list may count.
 struct TooManyLines {};
@@ -78,11 +73,7 @@ template <bool kBigEndian>
 struct Utf16Units {
   static constexpr std::size_t kSize = 2;
 
-  static char16_t At(const char* at) {
-    const auto first = static_cast<unsigned char>(at[0]);
-    const auto second = static_cast<unsigned char>(at[1]);
-    return static_cast<char16_t>(kBigEndian ? first << 8 | second : second << 8 | first);
-  }
+  static char16_t At(const char* at) { return Utf16UnitAt<kBigEndian>(at); }
   static bool Is(const char* at, char16_t character) { return At(at) == character; }
   // Requires a whole number of units from `from` to `to`.
   static const char* FindCrOrCtrlZ(const char* from, const char* to) {
@@ -395,8 +386,7 @@ class Reader final : private CsvTitleSink {
 
   TextEncoding Encoding() const {
     if (!mark_ || mark_->length == 0) {
-      return utf8_.EndsWell() && utf8_.SawNonAscii() ? TextEncoding::Utf8
-                                                     : TextEncoding::Windows1252;
+      return utf8_.UnmarkedEncoding();
     }
     return mark_->encoding;
   }
@@ -445,7 +435,7 @@ void ReadTitleList(DataFile& file, TitleList& titles, std::int32_t maxTitles) {
     throw InOutError(std::string(kOutOfMemoryMessage));
   } catch (const TooManyLines&) {
     titles = reader.TakeTitles();
-    throw InOutError(Utf8Text(u8"Trop de lignes dans le fichier de données"));
+    throw InOutError("Trop de lignes dans le fichier de données");
   } catch (...) {
     titles = reader.TakeTitles();
     throw;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "titles/utf16.h"
+
 namespace zapotine {
 
 namespace {
@@ -73,10 +75,6 @@ constexpr CodePointRun kDefaultIgnorables[] = {
 static_assert(std::is_sorted(std::begin(kDefaultIgnorables), std::end(kDefaultIgnorables),
                              [](CodePointRun a, CodePointRun b) { return a.last < b.first; }));
 
-bool IsSurrogate(char32_t codePoint) {
-  return codePoint >= 0xD800 && codePoint <= 0xDFFF;
-}
-
 GraphemeProperty PropertyOf(char32_t codePoint) {
   // Only a lone surrogate decodes to one. Unicode leaves it out of its data (text holding one is
   // not well formed); as a control it stands alone and never takes a neighbour with it.
@@ -92,29 +90,6 @@ GraphemeProperty PropertyOf(char32_t codePoint) {
   }
   return (codePoint - kFirstHangulSyllable) % kHangulSyllableForms == 0 ? GraphemeProperty::LV
                                                                         : GraphemeProperty::LVT;
-}
-
-struct CodePoint {
-  char32_t value;
-  std::size_t length;  // in UTF-16 units
-};
-
-bool IsHighSurrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-// A lone surrogate comes out as itself.
-CodePoint DecodeAt(std::u16string_view text, std::size_t index) {
-  const char16_t unit = text[index];
-  if (IsHighSurrogate(unit) && index + 1 < text.size() && IsLowSurrogate(text[index + 1])) {
-    const char32_t high = unit - 0xD800u;
-    const char32_t low = text[index + 1] - 0xDC00u;
-    return {0x10000 + (high << 10 | low), 2};
-  }
-  return {unit, 1};
 }
 
 // The cluster read so far, as much of it as the rules look back at.
@@ -201,11 +176,11 @@ std::size_t NextGraphemeBoundary(std::u16string_view text, std::size_t from) {
   if (from >= text.size()) {
     return text.size();
   }
-  const CodePoint first = DecodeAt(text, from);
+  const CodePointAt first = DecodeCodePoint(text, from);
   Cluster cluster(PropertyOf(first.value));
   std::size_t position = from + first.length;
   while (position < text.size()) {
-    const CodePoint next = DecodeAt(text, position);
+    const CodePointAt next = DecodeCodePoint(text, position);
     if (!cluster.Add(PropertyOf(next.value))) {
       break;
     }

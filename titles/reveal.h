@@ -5,36 +5,43 @@
 #include <string>
 #include <string_view>
 
-#include "titles/colour.h"
 #include "titles/pick.h"
 #include "titles/title_list.h"
 
 namespace zapotine {
+
+// How the label shows its title: being typed, or complete. The window gives each its colours.
+enum class RevealStage { Typing, Finished };
 
 // What the reveal drives in the main window.
 class RevealView {
  public:
   virtual ~RevealView() = default;
   virtual void SetLabelText(std::u16string_view text) = 0;
-  virtual void SetLabelColour(Colour colour) = 0;
+  virtual void ShowStage(RevealStage look) = 0;
   // Ticks as fast as the system's timer allows, until stopped.
   virtual void StartTicking() = 0;
   virtual void StopTicking() = 0;
   virtual void PlayTypingSound() = 0;
   virtual void PlayClosingSound() = 0;
+  // Tells screen readers that the label now holds a whole title.
+  virtual void AnnounceTitle() = 0;
+  // Whether the user lets programs animate; asked again at each new title.
+  virtual bool AnimationsOn() = 0;
 };
 
 // The reveal's state: the chosen title, split into the part already shown and the part pending.
 // Every tick moves one user-perceived character (an extended grapheme cluster: see graphemes.h)
 // from the pending part to the shown part; the tick that finds nothing pending closes the reveal:
-// closing sound, navy text, no more ticks.
+// closing sound, the finished look, no more ticks, and the title announced. A user who turned
+// animations off gets each new title whole at once, closed the same way.
 class Reveal {
  public:
   Reveal(RevealView& view, UtcClock& clock) : view_(view), clock_(clock) {}
 
-  // Starts typing a newly chosen title into a cleared, red label.
-  void StartReveal(const TitleList& titles);
-  void RevealTick();
+  // Starts typing a newly chosen title into a cleared label, in the typing look.
+  void Start(const TitleList& titles);
+  void Tick();
 
   // Chooses a title at random from the clock, among those not shown yet in this round, and makes
   // it the pending text. An empty list leaves nothing pending.
@@ -46,11 +53,17 @@ class Reveal {
   std::u16string_view PendingText() const { return std::u16string_view(title_).substr(shown_); }
 
  private:
+  void ShowWholeTitle(const TitleList& titles);
+  void Close();
+  void AnnounceOnce();
+
   RevealView& view_;
   UtcClock& clock_;
   TitleRounds rounds_;
   std::u16string title_;
   std::size_t shown_ = 0;
+  // Each title is announced once, when it is complete; an abandoned one never is.
+  bool announcePending_ = false;
 };
 
 }  // namespace zapotine

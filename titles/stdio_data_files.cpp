@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include "titles/utf16.h"
+
 namespace zapotine {
 
 namespace {
@@ -66,13 +68,6 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-bool IsHighSurrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 FilePtr OpenForReading(const FileName& name) {
 #ifdef _WIN32
   const std::wstring wide(name.begin(), name.end());
@@ -93,17 +88,10 @@ FilePtr OpenForReading(const FileName& name) {
 std::string Utf8FromFileName(const FileName& name) {
   std::string out;
   out.reserve(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char16_t unit = name[i];
-    if (IsHighSurrogate(unit) && i + 1 < name.size() && IsLowSurrogate(name[i + 1])) {
-      AppendUtf8(out,
-                 0x10000 + (char32_t{unit} - 0xD800) * 0x400 + (char32_t{name[i + 1]} - 0xDC00));
-      ++i;
-    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-      AppendUtf8(out, 0xFFFD);
-    } else {
-      AppendUtf8(out, unit);
-    }
+  for (std::size_t i = 0; i < name.size();) {
+    const CodePointAt c = DecodeCodePoint(name, i);
+    AppendUtf8(out, IsSurrogate(c.value) ? kReplacementCharacter : c.value);
+    i += c.length;
   }
   return out;
 }

@@ -2,13 +2,20 @@
 
 #include <array>
 
+#include "titles/utf16.h"
+
 namespace zapotine {
 
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
-constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
+// U+FEFF as each encoding writes it at the start of a file.
+constexpr std::string_view kUtf8Mark = "\uFEFF";
+constexpr char kUtf16LittleEndianBytes[] = {static_cast<char>(kByteOrderMark & 0xFF),
+                                            static_cast<char>(kByteOrderMark >> 8)};
+constexpr char kUtf16BigEndianBytes[] = {static_cast<char>(kByteOrderMark >> 8),
+                                         static_cast<char>(kByteOrderMark & 0xFF)};
+constexpr std::string_view kUtf16LittleEndianMark(kUtf16LittleEndianBytes, 2);
+constexpr std::string_view kUtf16BigEndianMark(kUtf16BigEndianBytes, 2);
 
 // Code page 1252 from 0x80 to 0x9F; every other byte is the character of the same number.
 constexpr std::array<char16_t, 32> kWindows1252High = {
@@ -17,23 +24,6 @@ constexpr std::array<char16_t, 32> kWindows1252High = {
     u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
     u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178',
 };
-
-bool IsHighSurrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-void AppendCodePoint(char32_t c, std::u16string& out) {
-  if (c < 0x10000) {
-    out.push_back(static_cast<char16_t>(c));
-    return;
-  }
-  c -= 0x10000;
-  out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-  out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-}
 
 void DecodeWindows1252(std::string_view bytes, std::u16string& out) {
   for (const char byte : bytes) {
@@ -100,7 +90,7 @@ void DecodeUtf8(std::string_view bytes, std::u16string& out) {
       c = c << 6 | (byteAt(i++) & 0x3Fu);
     }
     if (whole) {
-      AppendCodePoint(c, out);
+      AppendUtf16(c, out);
     } else {
       out.push_back(kReplacementCharacter);
     }
@@ -108,11 +98,7 @@ void DecodeUtf8(std::string_view bytes, std::u16string& out) {
 }
 
 void DecodeUtf16(std::string_view bytes, bool bigEndian, std::u16string& out) {
-  const auto unitAt = [&](std::size_t i) {
-    const auto first = static_cast<unsigned char>(bytes[2 * i]);
-    const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
-    return static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first);
-  };
+  const auto unitAt = [&](std::size_t i) { return Utf16UnitAt(bytes.data() + 2 * i, bigEndian); };
   const std::size_t units = bytes.size() / 2;
   for (std::size_t i = 0; i < units; ++i) {
     const char16_t unit = unitAt(i);

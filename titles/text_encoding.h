@@ -41,6 +41,4 @@ char16_t Windows1252Character(unsigned char byte);
 // kept.
 std::u16string DecodeText(std::string_view bytes, TextEncoding encoding);
 
-inline constexpr char16_t kReplacementCharacter = u'\uFFFD';
-
 }  // namespace zapotine

@@ -6,14 +6,13 @@
 #include <cstring>
 #include <utility>
 
+#include "titles/utf16.h"
+
 namespace zapotine {
 
 namespace {
 
 constexpr std::size_t kFirstEntries = 1024;
-
-constexpr char16_t kCr = u'\r';
-constexpr char16_t kLf = u'\n';
 
 }  // namespace
 
@@ -98,14 +97,14 @@ std::size_t TitleList::LineEndLength(std::size_t start, std::size_t end) const {
     return 0;  // an odd last byte of UTF-16 data: no line end behind it
   }
   const auto characterBefore = [&](std::size_t position) -> char16_t {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(Data() + position - unit);
+    const char* const bytes = Data() + position - unit;
     switch (encoding_) {
       case TextEncoding::Utf16LittleEndian:
-        return static_cast<char16_t>(bytes[1] << 8 | bytes[0]);
+        return Utf16UnitAt</*kBigEndian=*/false>(bytes);
       case TextEncoding::Utf16BigEndian:
-        return static_cast<char16_t>(bytes[0] << 8 | bytes[1]);
+        return Utf16UnitAt</*kBigEndian=*/true>(bytes);
       default:
-        return bytes[0];
+        return static_cast<unsigned char>(bytes[0]);
     }
   };
   if (length >= unit && characterBefore(end) == kCr) {

@@ -169,14 +169,20 @@ __attribute__((target("avx2"))) VectorResult AddBlocks(const unsigned char* byte
     faults = _mm256_or_si256(faults, _mm256_xor_si256(pairFaults, mustContinue));
     previous = input;
   }
-  alignas(32) unsigned char tail[kBlock];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(tail), previous);
+  // An unaligned store: 64-bit MinGW keeps the stack aligned to 16 bytes only, whatever a
+  // 32-byte alignment asks for.
+  unsigned char tail[kBlock];
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(tail), previous);
   last[0] = tail[kBlock - 1];
   last[1] = tail[kBlock - 2];
   last[2] = tail[kBlock - 3];
   VectorResult result;
   result.faults = _mm256_testz_si256(faults, faults) == 0;
   result.nonAscii = _mm256_movemask_epi8(highBits) != 0;
+  // The upper halves of the registers are cleared on the way out: left dirty, they would make
+  // every later SSE instruction of the thread pay for a state change on many Intel processors,
+  // and size-optimised builds do not clear them by themselves.
+  _mm256_zeroupper();
   return result;
 }
 

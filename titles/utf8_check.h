@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "titles/text_encoding.h"
+
 namespace zapotine {
 
 // Checks that bytes given in pieces form well-formed UTF-8 (no overlong form, no surrogate, nothing
@@ -29,6 +31,13 @@ class Utf8Check {
   bool EndsWell() const;
   // True when some byte so far was above 0x7F.
   bool SawNonAscii() const { return nonAscii_; }
+
+  // What data without a byte order mark are, once these were all their bytes: UTF-8 when they
+  // are well-formed UTF-8 with at least one byte above 0x7F, Windows-1252 otherwise (plain ASCII
+  // reads the same either way).
+  TextEncoding UnmarkedEncoding() const {
+    return EndsWell() && SawNonAscii() ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+  }
 
  private:
   void AddByteByByte(const unsigned char* bytes, std::size_t count);

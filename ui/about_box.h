@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "ui/palette.h"
+#include "ui/win/display_settings.h"
 #include "ui/win/handles.h"
 #include "ui/win/window.h"
 
@@ -11,8 +13,8 @@ namespace zapotine {
 
 class AboutBox final : public win::Window {
  public:
-  // Creates the window, hidden, owned by `owner`.
-  explicit AboutBox(HWND owner);
+  // Creates the window, hidden, owned by `owner`; its colours follow `readLook`.
+  AboutBox(HWND owner, win::SystemLookSource readLook);
 
   // Shows the box and returns once it is closed. The owner takes no input meanwhile, while its
   // timer goes on ticking.
@@ -22,6 +24,7 @@ class AboutBox final : public win::Window {
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT OnCtlColorStatic(HDC dc, HWND label) const;
   void Close();
+  void FollowSystemLook();
   void Layout(UINT dpi) override;
 
   // The product's name, what it does, who made it, where to write.
@@ -30,6 +33,8 @@ class AboutBox final : public win::Window {
   win::FontHandle titleFont_;
   win::FontHandle textFont_;
   bool modal_ = false;
+  win::SystemLookSource readLook_;
+  Palette palette_;
 };
 
 }  // namespace zapotine

@@ -3,43 +3,38 @@
 #include <array>
 #include <stdexcept>
 
-#include "ui/win/text.h"
-
 namespace zapotine {
 
 namespace {
 
 constexpr std::array kItems = {
-    MenuItem{MenuCommand::Choose,
-             "&Choisir le fichier de donn\xE9"
-             "es"},
-    MenuItem{MenuCommand::Edit,
-             "&Editer le fichier de donn\xE9"
-             "es"},
-    MenuItem{MenuCommand::None, "-"},
-    MenuItem{MenuCommand::Reload,
-             "Recharger le fichier de donn\xE9"
-             "es"},
-    MenuItem{MenuCommand::None, "-"},
-    MenuItem{MenuCommand::About, "A propos"},
-    MenuItem{MenuCommand::None, "-"},
-    MenuItem{MenuCommand::Quit, "&Quitter"},
+    MenuItem{MenuCommand::Choose, L"&Choisir le fichier de données"},
+    MenuItem{MenuCommand::Edit, L"&Editer le fichier de données"},
+    MenuItem{MenuCommand::None, L"-"},
+    MenuItem{MenuCommand::Reload, L"Recharger le fichier de données"},
+    MenuItem{MenuCommand::None, L"-"},
+    MenuItem{MenuCommand::About, L"A propos"},
+    MenuItem{MenuCommand::None, L"-"},
+    MenuItem{MenuCommand::Quit, L"&Quitter"},
 };
 
 }  // namespace
 
+std::span<const MenuItem> ContextMenuItems() {
+  return kItems;
+}
+
 win::MenuHandle BuildContextMenu() {
   win::MenuHandle menu(CreatePopupMenu());
   if (!menu) {
-    throw std::runtime_error("CreatePopupMenu failed");
+    throw std::runtime_error("Impossible de créer le menu contextuel");
   }
   for (const MenuItem& item : kItems) {
     if (item.command == MenuCommand::None) {
       AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
       continue;
     }
-    AppendMenuW(menu.get(), MF_STRING, static_cast<UINT_PTR>(item.command),
-                win::WideFrom1252(item.text).c_str());
+    AppendMenuW(menu.get(), MF_STRING, static_cast<UINT_PTR>(item.command), item.text);
   }
   return menu;
 }

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include <string_view>
+#include <span>
 
 #include "ui/win/handles.h"
 
@@ -19,11 +19,14 @@ enum class MenuCommand : UINT {
 };
 
 struct MenuItem {
-  MenuCommand command;    // None for a separator
-  std::string_view text;  // Windows-1252; "&" marks the access letter
+  MenuCommand command;  // None for a separator
+  const wchar_t* text;  // "&" marks the access letter
 };
 
 win::MenuHandle BuildContextMenu();
+
+// The menu's items in their order, separators included.
+std::span<const MenuItem> ContextMenuItems();
 
 // How the menu was asked for: a menu opened from the keyboard starts with its first item
 // selected, so that arrows, Enter and screen readers reach the commands at once.

@@ -10,14 +10,14 @@ namespace zapotine {
 
 ExternalStart EditorStartFor(const FileName& dataFileName) {
   // Windows file names cannot hold a double quote, so quoting needs no escapes.
-  const std::wstring fullPath = win::FullPathName(win::WideFromFileName(dataFileName));
-  return {L"notepad.exe", L"\"" + fullPath + L"\"", win::WindowsFolder(), SW_SHOW};
+  std::wstring quoted = L"\"";
+  quoted += win::WideView(win::FullPathName(dataFileName));
+  quoted += L'"';
+  return {L"notepad.exe", std::move(quoted), win::WindowsFolder(), SW_SHOW};
 }
 
 void RunExternal(HWND owner, const ExternalStart& start) {
-  // shell32 is loaded the first time it is needed, not at every start.
-  static const auto shellExecute =
-      win::FindSystemFunction<decltype(ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
+  const auto shellExecute = win::SystemFunction<win::kShellExecute>();
   if (shellExecute == nullptr) {
     return;
   }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "settings/settings.h"
+#include "titles/file_name.h"
 
 namespace zapotine {
 

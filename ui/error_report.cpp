@@ -1,6 +1,7 @@
 #include "ui/error_report.h"
 
 #include <new>
+#include <stdexcept>
 
 #include "titles/data_file.h"
 #include "ui/win/message_box.h"
@@ -29,9 +30,13 @@ std::wstring ProgramTitle() {
 std::wstring ErrorBoxText(const std::exception& error) {
   // Memory runs out nearly always over a data file too big for it, whatever was being done with
   // it: the user gets the reader's French words rather than the library's "std::bad_alloc".
-  const bool outOfMemory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
-  const std::string_view message = outOfMemory ? kOutOfMemoryMessage : error.what();
-  return win::WideFromUtf8(WithFullStop(message));
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
+    return win::WideFromUtf8(WithFullStop(kOutOfMemoryMessage));
+  }
+  // The program's own failures are runtime errors that speak French to the user. Any other
+  // exception is a fault of the program, and the library's English would tell the user nothing.
+  const bool programFailure = dynamic_cast<const std::runtime_error*>(&error) != nullptr;
+  return win::WideFromUtf8(WithFullStop(programFailure ? error.what() : kInternalErrorMessage));
 }
 
 void ReportError(HWND owner, const std::exception& error) {

@@ -15,6 +15,9 @@ std::string WithFullStop(std::string_view message);
 // The program file's name without its extension, the caption of error boxes.
 std::wstring ProgramTitle();
 
+// What an error box says of a fault of the program itself: an exception only the library throws.
+inline constexpr std::string_view kInternalErrorMessage = "Erreur interne du programme";
+
 // The text an error box shows for `error`, whose message is UTF-8.
 std::wstring ErrorBoxText(const std::exception& error);
 

@@ -19,12 +19,15 @@ namespace {
 // later run.
 std::optional<zapotine::FileName> DataFileNamedOnCommandLine() {
   using namespace zapotine;
-  const std::optional<FileName> named = DataFileArgument(win::FileNameFromWide(GetCommandLineW()));
+  std::optional<FileName> named = DataFileArgument(win::Utf16View(GetCommandLineW()));
   if (!named) {
     return std::nullopt;
   }
-  const std::wstring full = win::FullPathName(win::WideFromFileName(*named));
-  return full.empty() ? named : win::FileNameFromWide(full);
+  FileName full = win::FullPathName(*named);
+  if (full.empty()) {
+    return named;
+  }
+  return full;
 }
 
 }  // namespace
@@ -42,8 +45,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       mainWindow.Show();
     }
     // Gives "Un autre..." the keyboard handling of a dialog: Enter presses it too.
-    constexpr bool kUntilQuit = true;
-    return zapotine::win::RunMessageLoop(mainWindow.hwnd(), kUntilQuit).value_or(0);
+    return zapotine::win::RunMainLoop(mainWindow.hwnd());
   } catch (const std::exception& error) {
     zapotine::ReportStartupError(error);
     return 1;

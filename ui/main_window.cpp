@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <chrono>
+#include <utility>
 
 #include "ui/edit_command.h"
 #include "ui/error_report.h"
@@ -11,6 +12,7 @@
 #include "ui/win/fonts.h"
 #include "ui/win/mci_sound.h"
 #include "ui/win/message_box.h"
+#include "ui/win/system.h"
 #include "ui/win/text.h"
 
 namespace zapotine {
@@ -20,6 +22,8 @@ namespace {
 constexpr int kAnotherButtonId = 100;
 constexpr int kTitleLabelId = 101;
 constexpr UINT_PTR kRevealTimerId = 1;
+// The delay between letters: asked for 1 ms, a window timer ticks as fast as the system allows.
+constexpr UINT kLetterDelayMs = 1;
 constexpr UINT_PTR kAnotherButtonSubclassId = 1;
 // Sent by "Un autre..." to its window when the right mouse button goes down on it.
 constexpr UINT kAnotherButtonRightDown = WM_APP + 1;
@@ -39,7 +43,7 @@ constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW | WS_EX_ACCEPTF
 // The files are found here, on the window's thread, before any dialog can change the current
 // directory; they are opened on the sounds' own thread.
 SoundPlayer::Opener SoundOpener(const wchar_t* fileName) {
-  return [path = win::FindSoundFile(fileName)] { return win::OpenWaveSound(path); };
+  return [path = win::FindSoundFile(fileName)] { return AsSoundDevice(win::OpenWaveSound(path)); };
 }
 
 std::chrono::milliseconds SteadyNow() {
@@ -48,15 +52,19 @@ std::chrono::milliseconds SteadyNow() {
 
 }  // namespace
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(win::SystemLookSource readLook)
     : sounds_(SoundOpener(L"Dactylo.wav"), SoundOpener(L"caisse.wav"), &SteadyNow,
-              &win::PrepareWaveOutput) {
+              &win::PrepareWaveOutput),
+      readLook_(readLook),
+      palette_(PaletteFor(readLook())) {
   const auto white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   const auto icon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
   CreateWindowOf({L"ZapotineMain", white, icon}, L"Qu'est-ce qu'on regarde ???", kStyle, kExStyle,
                  {CW_USEDEFAULT, CW_USEDEFAULT, 0, 0}, nullptr);
   // The label is drawn by this window: centred, never wrapped, "&" shown as it is.
+  // It stays a static control holding the shown text: that text is what screen readers read.
   titleLabel_ = win::CreateControl(L"STATIC", L"", SS_OWNERDRAW, hwnd(), kTitleLabelId);
+  titleAnnouncer_.emplace(titleLabel_);
   anotherButton_ = win::CreateControl(L"BUTTON", L"Un autre...", BS_DEFPUSHBUTTON | WS_TABSTOP,
                                       hwnd(), kAnotherButtonId);
   SetWindowSubclass(anotherButton_, &MainWindow::AnotherButtonProc, kAnotherButtonSubclassId,
@@ -73,11 +81,11 @@ MainWindow::MainWindow()
 void MainWindow::LoadFirstDataFile(const std::optional<FileName>& named) {
   // An error here is reported like that of any event, and start-up goes on.
   try {
-    settings_.LoadSettings();
+    settings_.Load();
     if (named) {
       OpenChosenDataFile(*named);
     } else {
-      LoadAndPick(settings_.DataFileName());
+      PickFromLoaded(loader_.LoadRemembered());
     }
   } catch (const std::exception& error) {
     ReportError(hwnd(), error);
@@ -91,7 +99,11 @@ void MainWindow::Show() {
   // Only now: the sound system's start-up (40 to 60 ms of work under Wine) holds up whatever
   // window work runs beside it, even on another processor, and would hold up the first letter.
   // The first letter's sound follows as soon as the output is ready.
-  sounds_.GetReady();
+  sounds_.StartSoundThread();
+  // After the sounds: the first announcement loads the accessibility services.
+  if (std::exchange(announceWhenShown_, false)) {
+    AnnounceTitle();
+  }
 }
 
 void MainWindow::Layout(UINT dpi) {
@@ -115,21 +127,42 @@ void MainWindow::PlaceCentred(UINT dpi) {
 }
 
 void MainWindow::SetLabelText(std::u16string_view text) {
-  titleText_ = win::WideFromUtf16(text);
+  titleText_.assign(win::WideView(text));
   // The control's own text is what screen readers and automation read.
   SetWindowTextW(titleLabel_, titleText_.c_str());
   InvalidateRect(titleLabel_, nullptr, FALSE);
 }
 
-void MainWindow::SetLabelColour(Colour colour) {
-  titleColour_ = colour;
+void MainWindow::ShowStage(RevealStage stage) {
+  titleStage_ = stage;
+  InvalidateRect(titleLabel_, nullptr, FALSE);
+}
+
+void MainWindow::AnnounceTitle() {
+  // A hidden window is not read.
+  if (!IsWindowVisible(hwnd())) {
+    announceWhenShown_ = true;
+    return;
+  }
+  // The title on screen first: the first announcement loads the accessibility services, which
+  // takes a moment.
+  UpdateWindow(titleLabel_);
+  titleAnnouncer_->Announce();
+}
+
+void MainWindow::FollowSystemLook() {
+  const Palette palette = PaletteFor(readLook_());
+  if (palette == palette_) {
+    return;
+  }
+  palette_ = palette;
+  InvalidateRect(hwnd(), nullptr, TRUE);
   InvalidateRect(titleLabel_, nullptr, FALSE);
 }
 
 // A window timer ticks through every modal loop of this thread: message boxes, dialogs, menus.
-// Asked for 1 ms, it ticks as fast as the system allows.
 void MainWindow::StartTicking() {
-  SetTimer(hwnd(), kRevealTimerId, 1, nullptr);
+  SetTimer(hwnd(), kRevealTimerId, kLetterDelayMs, nullptr);
 }
 
 void MainWindow::StopTicking() {
@@ -137,7 +170,10 @@ void MainWindow::StopTicking() {
 }
 
 void MainWindow::ShowErrorBox(std::string_view caption, std::string_view text) {
-  win::ShowErrorBox(hwnd(), win::WideFrom1252(caption), win::WideFrom1252(text));
+  // At start-up the window waits behind the box, and the timer's ticks go on under it: the
+  // sounds get ready now, so that what the ticks ask for is heard when they ask.
+  sounds_.StartSoundThread();
+  win::ShowErrorBox(hwnd(), win::WideFromUtf8(caption), win::WideFromUtf8(text));
 }
 
 std::optional<FileName> MainWindow::RunOpenDialog() {
@@ -145,7 +181,7 @@ std::optional<FileName> MainWindow::RunOpenDialog() {
   if (!chosen) {
     return std::nullopt;
   }
-  return win::FileNameFromWide(*chosen);
+  return FileName(win::Utf16View(*chosen));
 }
 
 void MainWindow::ShowContextMenu(MenuOpening opening) {
@@ -176,28 +212,22 @@ void MainWindow::RunMenuCommand(MenuCommand command) {
   }
 }
 
-std::optional<FileName> MainWindow::LoadAndPick(const FileName& name) {
+void MainWindow::PickFromLoaded(const std::optional<FileName>& loaded) {
   // Whatever list the load leaves, even one cut short by an error, its titles all come anew.
   reveal_.StartAfresh();
-  std::optional<FileName> opened = loader_.LoadDataFile(name);
-  if (opened) {
+  if (loaded) {
     PickAnother();
   }
-  return opened;
 }
 
 void MainWindow::OpenChosenDataFile(const FileName& chosen) {
-  // When the chosen file did not open and the load asked for another one, that one is stored.
-  if (const std::optional<FileName> opened = LoadAndPick(chosen)) {
-    settings_.SetDataFileName(*opened);
-    settings_.SaveSettings();
-  }
+  PickFromLoaded(loader_.LoadChosen(chosen));
 }
 
 void MainWindow::ChooseDataFile() {
   const std::optional<FileName> chosen = RunOpenDialog();
   // Closed while the dialog was up, the program ends without opening or storing anything.
-  if (chosen && !ProgramEnding()) {
+  if (chosen && !win::QuitRequested()) {
     OpenChosenDataFile(*chosen);
   }
 }
@@ -208,12 +238,12 @@ void MainWindow::OpenDroppedFile(HDROP drop) {
   // While a box, the dialog or the About box is up the window takes no input, drops included: a
   // load must not start inside another.
   if (first && IsWindowEnabled(hwnd())) {
-    OpenChosenDataFile(win::FileNameFromWide(*first));
+    OpenChosenDataFile(FileName(win::Utf16View(*first)));
   }
 }
 
 void MainWindow::ReloadDataFile() {
-  LoadAndPick(settings_.DataFileName());
+  PickFromLoaded(loader_.LoadRemembered());
 }
 
 void MainWindow::EditDataFile() {
@@ -222,15 +252,16 @@ void MainWindow::EditDataFile() {
 
 void MainWindow::ShowAboutBox() {
   if (!aboutBox_) {
-    aboutBox_.emplace(hwnd());
+    aboutBox_.emplace(hwnd(), readLook_);
   }
   aboutBox_->ShowModal();
 }
 
 void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
-  FillRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  SetTextColor(item.hDC, titleColour_);
-  SetBkColor(item.hDC, clWhite);
+  const Ink ink = titleStage_ == RevealStage::Typing ? palette_.typing : palette_.finished;
+  win::FillWithColour(item.hDC, item.rcItem, ink.background);
+  SetTextColor(item.hDC, ink.text);
+  SetBkColor(item.hDC, ink.background);
   // Tabs expand and line ends break lines; the text is clipped at the label's edges. A NUL
   // ends the text, as it ends the control's own text.
   titlePainter_->Paint(item.hDC, item.rcItem, titleText_);
@@ -264,12 +295,28 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DRAWITEM:
       OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
+    case WM_ERASEBKGND: {
+      RECT client{};
+      GetClientRect(hwnd(), &client);
+      win::FillWithColour(reinterpret_cast<HDC>(wParam), client, palette_.mainWindow);
+      return TRUE;
+    }
+    case WM_SYSCOLORCHANGE:
+      // The button draws itself in the system's colours, told as a top-level window is.
+      SendMessageW(anotherButton_, message, wParam, lParam);
+      FollowSystemLook();
+      return 0;
+    case WM_SETTINGCHANGE:
+      // High contrast turned on or off comes as a change of settings.
+      FollowSystemLook();
+      return 0;
     case WM_SETFOCUS:
       // "Un autre..." is the one control that takes the keyboard.
       SetFocus(anotherButton_);
       return 0;
     case WM_DESTROY:
       StopTicking();
+      titleAnnouncer_->Forget();
       RemoveWindowSubclass(anotherButton_, &MainWindow::AnotherButtonProc,
                            kAnotherButtonSubclassId);
       PostQuitMessage(0);

@@ -6,16 +6,19 @@
 #include <string>
 #include <string_view>
 
+#include "app/loading.h"
 #include "settings/settings.h"
-#include "titles/colour.h"
-#include "titles/loading.h"
 #include "titles/reveal.h"
 #include "titles/title_list.h"
 #include "ui/about_box.h"
+#include "ui/colour.h"
 #include "ui/context_menu.h"
+#include "ui/palette.h"
 #include "ui/sounds.h"
+#include "ui/win/display_settings.h"
 #include "ui/win/dropped_files.h"
 #include "ui/win/handles.h"
+#include "ui/win/live_region.h"
 #include "ui/win/open_dialog.h"
 #include "ui/win/registry_store.h"
 #include "ui/win/text_drawing.h"
@@ -26,8 +29,8 @@ namespace zapotine {
 
 class MainWindow final : public win::Window, private RevealView, private LoadHost {
  public:
-  // Builds the window, hidden, with its controls and sounds.
-  MainWindow();
+  // Builds the window, hidden, with its controls and sounds; its colours follow `readLook`.
+  explicit MainWindow(win::SystemLookSource readLook = &win::ReadSystemLook);
 
   // Reads the settings and loads the data file, with any message box or file dialog that
   // takes, before the window is shown: the file `named` on the command line as if chosen with
@@ -38,23 +41,25 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
  private:
   // RevealView
   void SetLabelText(std::u16string_view text) override;
-  void SetLabelColour(Colour colour) override;
+  void ShowStage(RevealStage stage) override;
   void StartTicking() override;
   void StopTicking() override;
   void PlayTypingSound() override { sounds_.PlayTyping(); }
   void PlayClosingSound() override { sounds_.PlayClosing(); }
+  void AnnounceTitle() override;
+  bool AnimationsOn() override { return win::AnimationsOn(); }
 
   // LoadHost
   void ShowErrorBox(std::string_view caption, std::string_view text) override;
   std::optional<FileName> RunOpenDialog() override;
-  bool ProgramEnding() override { return win::QuitRequested(); }
+  bool QuitRequested() override { return win::QuitRequested(); }
 
   // What the user can ask for.
   void PickAnother() {
-    sounds_.NewTitle();
-    reveal_.StartReveal(titles_);
+    sounds_.ClearRefusals();
+    reveal_.Start(titles_);
   }
-  void OnTick() { reveal_.RevealTick(); }
+  void OnTick() { reveal_.Tick(); }
   void ShowContextMenu(MenuOpening opening);
   void RunMenuCommand(MenuCommand command);
   void ChooseDataFile();
@@ -64,15 +69,16 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   void ShowAboutBox();
   void Quit() { PostMessageW(hwnd(), WM_CLOSE, 0, 0); }
 
-  // Loads `name` as the data file and types a title from it; returns the name of the file that
-  // finally opened, or nothing when the program ended first.
-  std::optional<FileName> LoadAndPick(const FileName& name);
-  // Loads a file the user pointed at, and remembers it once it opened.
+  // Types a title from the file a load read; nothing when the load gave up.
+  void PickFromLoaded(const std::optional<FileName>& loaded);
+  // Loads a file the user pointed at, and types a title from it.
   void OpenChosenDataFile(const FileName& chosen);
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void Layout(UINT dpi) override;
   void OnDrawItem(const DRAWITEMSTRUCT& item);
+  // Takes the colours of the theme the user chose, at once, whatever is on screen.
+  void FollowSystemLook();
   void PlaceCentred(UINT dpi);
   static LRESULT CALLBACK AnotherButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
                                             UINT_PTR id, DWORD_PTR self);
@@ -91,6 +97,7 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
 
   // The window's parts.
   HWND titleLabel_ = nullptr;
+  std::optional<win::LiveRegion> titleAnnouncer_;
   HWND anotherButton_ = nullptr;
   win::OpenDialog openDialog_;
   win::MenuHandle contextMenu_;
@@ -100,8 +107,12 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   std::optional<win::TextPainter> titlePainter_;  // made with titleFont_, for each density
   win::FontHandle buttonFont_;
 
+  win::SystemLookSource readLook_;
+  Palette palette_;
   std::wstring titleText_;
-  Colour titleColour_ = clRed;
+  RevealStage titleStage_ = RevealStage::Typing;
+  // A title completed before the window was shown is announced once it is.
+  bool announceWhenShown_ = false;
 };
 
 }  // namespace zapotine

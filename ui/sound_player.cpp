@@ -1,13 +1,28 @@
 #include "ui/sound_player.h"
 
+#include <algorithm>
+
 namespace zapotine {
+
+namespace {
+
+// Lets go of a device that still claims to play; closes one that is quiet.
+void Release(std::unique_ptr<SoundDevice>& device) {
+  if (device && device->IsPlaying()) {
+    device->Abandon();
+  }
+  device.reset();
+}
+
+}  // namespace
 
 SoundPlayer::SoundPlayer(Opener open, Clock clock)
     : open_(std::move(open)), clock_(std::move(clock)), device_(open_()) {}
 
 SoundPlayer::~SoundPlayer() {
-  if (device_ && device_->IsPlaying()) {
-    device_->Abandon();
+  Release(device_);
+  for (std::unique_ptr<SoundDevice>& lost : lost_) {
+    Release(lost);
   }
 }
 
@@ -15,16 +30,26 @@ bool SoundPlayer::StillPlaying() {
   if (!device_->IsPlaying()) {
     return false;
   }
-  if (clock_() - startedAt_ <= device_->Length() + kLostAfter) {
+  const std::chrono::milliseconds position = device_->Position();
+  const bool moved = position != position_;
+  position_ = position;
+  if (moved || position == std::chrono::milliseconds::zero() ||
+      clock_() - startedAt_ <= device_->Length() + kLostAfter) {
     return true;
   }
-  // Long past its end: the system lost it. A device of its own plays the sound from now on.
-  device_->Abandon();
+  // Long past its end, and stuck: the system lost it. A device of its own plays the sound from
+  // now on; this one is closed once its sound ends, if ever.
+  lost_.push_back(std::move(device_));
   device_ = open_();
   return false;
 }
 
+void SoundPlayer::CloseLostDevices() {
+  std::erase_if(lost_, [](const std::unique_ptr<SoundDevice>& lost) { return !lost->IsPlaying(); });
+}
+
 void SoundPlayer::Play() {
+  CloseLostDevices();
   if (IsSilent() || StillPlaying() || !device_) {
     return;
   }
@@ -38,6 +63,7 @@ void SoundPlayer::Play() {
     return;
   }
   startedAt_ = clock_();
+  position_ = std::chrono::milliseconds::zero();
 }
 
 }  // namespace zapotine

@@ -27,9 +27,9 @@ class Sounds::Players final : public win::Worker::Service {
     if (!typing_ || !closing_) {
       return;
     }
-    if (requests & kNewTitle) {
-      typing_->TryAgain();
-      closing_->TryAgain();
+    if (requests & kClearRefusals) {
+      typing_->ClearRefusal();
+      closing_->ClearRefusal();
     }
     if (requests & kTyping) {
       typing_->Play();

@@ -19,15 +19,20 @@ class Sounds {
 
   // Starts the sounds' thread, which opens the sounds and gets the sound output ready, then
   // plays what was asked for until then.
-  void GetReady() { worker_.StartThread(); }
+  void StartSoundThread() { worker_.StartThread(); }
 
   void PlayTyping() { worker_.Request(kTyping); }
   void PlayClosing() { worker_.Request(kClosing); }
-  // A new title: a sound that could not start tries again.
-  void NewTitle() { worker_.Request(kNewTitle); }
+  // For each new title: a sound that could not start may try again. The closing sound of the
+  // title before, when it has not started yet, would come with the new title's first letter: it
+  // is dropped.
+  void ClearRefusals() {
+    worker_.Withdraw(kClosing);
+    worker_.Request(kClearRefusals);
+  }
 
  private:
-  static constexpr unsigned kNewTitle = 1;
+  static constexpr unsigned kClearRefusals = 1;
   static constexpr unsigned kTyping = 2;
   static constexpr unsigned kClosing = 4;
 

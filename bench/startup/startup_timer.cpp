@@ -34,7 +34,7 @@ namespace zapotine::bench {
 
 namespace {
 
-using win::FileHandle;
+using win::KernelHandle;
 
 struct Program {
   std::wstring name;
@@ -183,8 +183,8 @@ Launch TimeLaunch(const Program& program, const Options& options) {
                       program.folder.c_str(), &startup, &info)) {
     Fail(L"cannot start " + program.path + L", error " + std::to_wstring(GetLastError()));
   }
-  const FileHandle process(info.hProcess);
-  const FileHandle thread(info.hThread);
+  const KernelHandle process(info.hProcess);
+  const KernelHandle thread(info.hThread);
 
   // No WinEvent tells of this moment under Wine 8.0: a hook for EVENT_OBJECT_SHOW to
   // EVENT_OBJECT_NAMECHANGE out of context got focus changes only, no window shown and no

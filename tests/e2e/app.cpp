@@ -1,6 +1,7 @@
 #include "tests/e2e/app.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace zapotine::e2e {
 
@@ -43,12 +44,33 @@ HWND App::OpenMenu() const {
   return WaitTopWindow(pid(), L"#32768");
 }
 
-bool App::Choose(MenuItem item) const {
+namespace {
+
+// How many Down presses select the item of `command` in a menu just opened: the first press
+// selects the first item, and separators are skipped.
+int DownPressesFor(MenuCommand command) {
+  int presses = 0;
+  for (const MenuItem& item : ContextMenuItems()) {
+    if (item.command == MenuCommand::None) {
+      continue;
+    }
+    ++presses;
+    if (item.command == command) {
+      return presses;
+    }
+  }
+  throw std::invalid_argument("no such command in the menu");
+}
+
+}  // namespace
+
+bool App::Choose(MenuCommand command) const {
+  const int presses = DownPressesFor(command);
   const HWND menu = OpenMenu();
   if (menu == nullptr) {
     return false;
   }
-  for (int i = 0; i < static_cast<int>(item); ++i) {
+  for (int i = 0; i < presses; ++i) {
     PostKey(menu, VK_DOWN);
   }
   PostKey(menu, VK_RETURN);

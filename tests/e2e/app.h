@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "tests/e2e/win32_support.h"
+#include "ui/context_menu.h"
 
 namespace zapotine::e2e {
 
 inline constexpr COLORREF kRed = 0x0000FF;
 inline constexpr COLORREF kNavy = 0x800000;
-
-// Items of the context menu, by the number of Down presses that select them: separators are
-// skipped, and the first press selects the first item.
-enum class MenuItem { Choose = 1, Edit = 2, Reload = 3, About = 4, Quit = 5 };
 
 class App {
  public:
@@ -44,8 +41,9 @@ class App {
 
   // Right button on "Un autre...": the menu window, or null.
   HWND OpenMenu() const;
-  // Opens the menu and chooses `item` with the keyboard; false when the menu did not behave.
-  bool Choose(MenuItem item) const;
+  // Opens the menu and chooses the item of `command` with the keyboard, as a user who reads the
+  // menu would; false when the menu did not behave.
+  bool Choose(MenuCommand command) const;
 
   HWND WaitErrorBox(Milliseconds timeout = kPatience) const;
   // The box of an error that escaped an event, captioned with the program's name.

@@ -91,8 +91,7 @@ TEST_SUITE("start-up without a usable data file") {
 
     HWND box = app.WaitErrorBox();
     REQUIRE(box != nullptr);
-    CHECK(BoxText(box) ==
-          L"Fichier de donn\u00E9es introuvable...\rFaut reconfigurer tout \u00E7a, s'pas ?");
+    CHECK(BoxText(box) == L"Fichier de données introuvable...\rFaut reconfigurer tout ça, s'pas ?");
     const HWND main = app.MainWindow();
     REQUIRE(main != nullptr);
     CHECK_FALSE(IsWindowVisible(main));
@@ -185,7 +184,7 @@ TEST_SUITE("context menu") {
          "bre unique 7f3a"}};
     run.folder.Write(run.data.filename().wstring(), renewed.Bytes());
 
-    REQUIRE(run.app->Choose(MenuItem::Reload));
+    REQUIRE(run.app->Choose(MenuCommand::Reload));
     CHECK(run.app->WaitRevealDone(renewed.Wide()));
     CheckStored(run.data.wstring());
   }
@@ -195,7 +194,7 @@ TEST_SUITE("context menu") {
     REQUIRE(run.app->WaitRevealDone(run.entries));
     const std::wstring shown = run.app->LabelText();
 
-    REQUIRE(run.app->Choose(MenuItem::Choose));
+    REQUIRE(run.app->Choose(MenuCommand::Choose));
     const HWND dialog = run.app->WaitOpenDialog();
     REQUIRE(dialog != nullptr);
     PostCommand(dialog, IDCANCEL);
@@ -211,7 +210,7 @@ TEST_SUITE("context menu") {
     const Films other{{"Les Tontons flingueurs \xE0 Montmartre"}};
     const std::filesystem::path chosen = run.folder.Write(L"autre.txt", other.Bytes());
 
-    REQUIRE(run.app->Choose(MenuItem::Choose));
+    REQUIRE(run.app->Choose(MenuCommand::Choose));
     const HWND dialog = run.app->WaitOpenDialog();
     REQUIRE(dialog != nullptr);
     OpenInDialog(dialog, chosen);
@@ -223,7 +222,7 @@ TEST_SUITE("context menu") {
     Remembered run(kFrenchFilms);
     REQUIRE(run.app->WaitRevealDone(run.entries));
 
-    REQUIRE(run.app->Choose(MenuItem::Edit));
+    REQUIRE(run.app->Choose(MenuCommand::Edit));
     // Not started by us: found by its caption, the data file's name being unique to this run.
     const HWND notepad = WaitTopWindow(0, L"Notepad", run.data.filename().wstring());
     REQUIRE(notepad != nullptr);
@@ -249,7 +248,7 @@ TEST_SUITE("context menu") {
     const Films kVeryLong{{RepeatedTitle("Il \xE9tait une fois dans l'Ouest ", 1500)}};
     Remembered run(kVeryLong);
 
-    REQUIRE(run.app->Choose(MenuItem::About));
+    REQUIRE(run.app->Choose(MenuCommand::About));
     const HWND about = WaitTopWindow(run.app->pid(), L"ZapotineAbout", L"A propos...");
     REQUIRE(about != nullptr);
     CHECK(TextOf(about) == L"A propos...");
@@ -261,7 +260,7 @@ TEST_SUITE("context menu") {
     }
     CHECK(labels == std::vector<std::wstring>{
                         L"Zapotine",
-                        L"Appli wigolo quand on ne sait pas quoi regawder \u00E0 la t\u00E9loche.",
+                        L"Appli wigolo quand on ne sait pas quoi regawder à la téloche.",
                         L"par Talvenor", L"zapotine@talvenor.example"});
     const HWND ok = DescendantWithId(about, IDOK);
     REQUIRE(ok != nullptr);
@@ -284,7 +283,7 @@ TEST_SUITE("context menu") {
     Remembered run(kFrenchFilms);
     REQUIRE(run.app->WaitRevealDone(run.entries));
     SUBCASE("Quitter, chosen with the arrows") {
-      REQUIRE(run.app->Choose(MenuItem::Quit));
+      REQUIRE(run.app->Choose(MenuCommand::Quit));
     }
     SUBCASE("Quitter, chosen by its letter") {
       const HWND menu = run.app->OpenMenu();

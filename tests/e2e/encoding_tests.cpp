@@ -68,10 +68,23 @@ TEST_SUITE("encodings and scripts") {
   }
 
   TEST_CASE("a title in another script is drawn in ink, not in empty boxes") {
+    // What empty boxes look like: as many characters that no font has (U+0378 is unassigned),
+    // once typed out.
+    const std::wstring unknown(kChihiro.size(), L'\u0378');
+    std::optional<Picture> boxes;
+    {
+      Started run("\xEF\xBB\xBF" + Utf8FromWide(unknown + L"\r\n"));
+      REQUIRE(WaitFor([&] { return run.app->LabelText() == unknown; }));
+      REQUIRE(WaitFor([&] { return !run.app->LabelPicture().Has(kRed); }));
+      // Past the turn to navy, whatever was drawn.
+      Sleep(500);
+      boxes = run.app->LabelPicture();
+    }
     Started run("\xEF\xBB\xBF" + Utf8FromWide(kChihiro + L"\r\n"));
     REQUIRE(run.app->WaitRevealDone({kChihiro}));
-    // Navy ink and no red: RevealDone looked at the label's pixels.
-    CHECK(run.app->LabelPicture().Has(kNavy));
+    const Picture title = run.app->LabelPicture();
+    CHECK(title.Has(kNavy));
+    CHECK_FALSE(title == *boxes);
     SaveArtifact(run.app->MainWindow(), L"script.bmp");
   }
 

@@ -42,7 +42,7 @@ PipeServedFile::PipeServedFile(std::vector<Serving> servings) : servings_(std::m
 PipeServedFile::~PipeServedFile() {
   stopping_ = true;
   // A serving still waiting for the program is released by a connection of our own.
-  const win::FileHandle release(
+  const win::KernelHandle release(
       CreateFileW(name_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   WaitForSingleObject(thread_.get(), 5000);
 }
@@ -60,7 +60,7 @@ void PipeServedFile::ServeAll() {
     if (created == INVALID_HANDLE_VALUE) {
       return;
     }
-    const win::FileHandle pipe(created);
+    const win::KernelHandle pipe(created);
     // Connected already when the program opened the pipe before this call.
     if (!ConnectNamedPipe(pipe.get(), nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) {
       return;

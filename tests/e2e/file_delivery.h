@@ -40,7 +40,7 @@ class PipeServedFile {
   std::wstring name_;
   std::vector<Serving> servings_;
   std::atomic<bool> stopping_ = false;
-  win::FileHandle thread_;
+  win::KernelHandle thread_;
 };
 
 }  // namespace zapotine::e2e

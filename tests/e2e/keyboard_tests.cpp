@@ -1,6 +1,9 @@
 // The context menu reached with the mouse and with the keyboard.
 #include <doctest/doctest.h>
 
+#include <chrono>
+#include <cstdint>
+
 #include "tests/e2e/app.h"
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/win32_support.h"
@@ -41,16 +44,36 @@ TEST_SUITE("the keyboard and the mouse") {
     Remembered run(kFrenchFilms);
     REQUIRE(run.app->WaitRevealDone(run.entries));
 
-    const HWND first = run.app->OpenMenu();
-    REQUIRE(first != nullptr);
-    CloseMenu(first);
-    // Within the double-click time of the first press, on the same spot: the system makes it a
-    // double click.
-    RightClickOn(run.app->Button());
-    const HWND second = WaitTopWindow(run.app->pid(), L"#32768");
-    REQUIRE(second != nullptr);
-    CloseMenu(second);
-    CHECK(run.app->process().Running());
+    // The second press within the double-click time of the first, on the same spot: the system
+    // makes it a double click. Closing the menu between them can take longer than that on a
+    // busy machine: the presses are then tried again, and said to be too slow at last.
+    const auto doubleClickTime = static_cast<std::int64_t>(GetDoubleClickTime());
+    std::int64_t between = 0;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      const auto firstPress = std::chrono::steady_clock::now();
+      const HWND first = run.app->OpenMenu();
+      REQUIRE(first != nullptr);
+      CloseMenu(first);
+      RightClickOn(run.app->Button());
+      between = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - firstPress)
+                    .count();
+      const HWND second = WaitTopWindow(run.app->pid(), L"#32768");
+      REQUIRE(second != nullptr);
+      CloseMenu(second);
+      REQUIRE(run.app->process().Running());
+      if (between < doubleClickTime) {
+        break;
+      }
+      MESSAGE("the second press came ", between,
+              " ms after the first, beyond the double-click "
+              "time (",
+              doubleClickTime, " ms): once more");
+    }
+    if (between >= doubleClickTime) {
+      MESSAGE("inconclusive: no second press came within the double-click time (", between,
+              " ms against ", doubleClickTime, " ms at the last attempt)");
+    }
   }
 
   TEST_CASE("a left click never opens the menu, and asks for another title") {
@@ -102,6 +125,21 @@ TEST_SUITE("the keyboard and the mouse") {
     REQUIRE(dialog != nullptr);
     PostCommand(dialog, IDCANCEL);
     CHECK(WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+    CHECK(LabelStays(*run.app, shown));
+  }
+
+  TEST_CASE("Escape closes the About box, as in any box") {
+    Remembered run(kFrenchFilms);
+    REQUIRE(run.app->WaitRevealDone(run.entries));
+    const std::wstring shown = run.app->LabelText();
+    REQUIRE(run.app->Choose(MenuCommand::About));
+    const HWND about = WaitTopWindow(run.app->pid(), L"ZapotineAbout");
+    REQUIRE(about != nullptr);
+    REQUIRE(WaitFor([&] { return GetForegroundWindow() == about; }));
+
+    PressKeys({VK_ESCAPE});
+    CHECK(WaitFor([&] { return !IsWindowVisible(about); }, 2s));
+    CHECK(WaitFor([&] { return IsWindowEnabled(run.app->MainWindow()); }));
     CHECK(LabelStays(*run.app, shown));
   }
 }

@@ -3,6 +3,7 @@
 #include <doctest/doctest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,18 +28,24 @@ std::wstring Quoted(const fs::path& path) {
   return L"\"" + path.wstring() + L"\"";
 }
 
-// What the program shows for a system error: the system's words, ending with a full stop.
-std::wstring ShownSystemMessage(DWORD error) {
-  wchar_t buffer[512] = {};
-  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, error, 0, buffer, 512, nullptr);
-  std::wstring message(buffer, length);
-  while (!message.empty() &&
-         (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
-    message.pop_back();
+// A named pipe with a few instances waiting for a reader (a file dialog may open the name too),
+// which never sends anything.
+class SilentPipe {
+ public:
+  SilentPipe() {
+    for (auto& instance : instances_) {
+      instance.Reset(CreateNamedPipeW(name_.c_str(), PIPE_ACCESS_OUTBOUND,
+                                      PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, 4096,
+                                      4096, 0, nullptr));
+      REQUIRE(instance.get() != INVALID_HANDLE_VALUE);
+    }
   }
-  return message.ends_with(L'.') ? message : message + L'.';
-}
+  const std::wstring& name() const { return name_; }
+
+ private:
+  std::wstring name_ = L"\\\\.\\pipe\\zapotine-silent-" + std::to_wstring(GetCurrentProcessId());
+  win::KernelHandle instances_[4];
+};
 
 }  // namespace
 
@@ -84,7 +91,7 @@ TEST_SUITE("opening a data file the Windows way") {
     REQUIRE(run.app->WaitRevealDone(run.entries));
     const std::wstring shown = run.app->LabelText();
     const fs::path dropped = run.folder.Write(L"d\u00e9pos\u00e9.txt", kHulot.Bytes());
-    REQUIRE(run.app->Choose(MenuItem::About));
+    REQUIRE(run.app->Choose(MenuCommand::About));
     const HWND about = WaitTopWindow(run.app->pid(), L"ZapotineAbout");
     REQUIRE(about != nullptr);
 
@@ -93,6 +100,9 @@ TEST_SUITE("opening a data file the Windows way") {
     CheckStored(run.data.wstring());
     PostCommand(about, IDOK);
     CHECK(WaitFor([&] { return !IsWindowVisible(about); }));
+    // Not kept for later either: once the box is gone, nothing is loaded.
+    CHECK(LabelStays(*run.app, shown, 1000ms));
+    CheckStored(run.data.wstring());
   }
 
   TEST_CASE("the file named on the command line is loaded, typed and remembered by its full name") {
@@ -146,7 +156,7 @@ TEST_SUITE("opening a data file the Windows way") {
     REQUIRE(run.app->WaitRevealDone(run.entries));
     const fs::path good = run.folder.Write(L"bon.txt", kHulot.Bytes());
 
-    REQUIRE(run.app->Choose(MenuItem::Choose));
+    REQUIRE(run.app->Choose(MenuCommand::Choose));
     HWND dialog = run.app->WaitOpenDialog();
     REQUIRE(dialog != nullptr);
     OpenInDialog(dialog, run.folder.path() / L"tap\u00e9 \u00e0 la main.txt");
@@ -160,31 +170,34 @@ TEST_SUITE("opening a data file the Windows way") {
     CheckStored(good.wstring());
   }
 
-  TEST_CASE("a read error during a reload: the error, the label as it was, the titles read") {
+  TEST_CASE("a named pipe is no data file: the box and the dialog, and it is never remembered") {
     CleanKey key;
     TempFolder folder;
-    // The second opening breaks after two titles: a read error in the middle of the file.
-    PipeServedFile pipe({{"Alien\r\nBrazil\r\n", false}, {"Ran\r\nHeat\r\n", true}});
-    SetStoredDataFileName(pipe.name());
-    App app(gProgram, folder.path());
-    REQUIRE(app.WaitMainWindow() != nullptr);
-    REQUIRE(app.WaitRevealDone({L"Alien", L"Brazil"}));
-    const std::wstring shown = app.LabelText();
-
-    REQUIRE(app.Choose(MenuItem::Reload));
-    const HWND box = app.WaitProgramErrorBox();
+    const fs::path good = folder.Write(L"bon.txt", kHulot.Bytes());
+    // A pipe that never sends a byte nor ends: read as a file, it would hold the program for ever.
+    const SilentPipe pipe;
+    std::optional<App> app;
+    SUBCASE("named on the command line") {
+      app.emplace(gProgram, folder.path(), Quoted(pipe.name()));
+    }
+    SUBCASE("chosen in the dialog") {
+      SetStoredDataFileName(folder.Write(L"ancien.txt", kPlaytime.Bytes()).wstring());
+      app.emplace(gProgram, folder.path());
+      REQUIRE(app->WaitRevealDone(kPlaytime.Wide()));
+      REQUIRE(app->Choose(MenuCommand::Choose));
+      const HWND dialog = app->WaitOpenDialog();
+      REQUIRE(dialog != nullptr);
+      OpenInDialog(dialog, pipe.name());
+    }
+    const HWND box = app->WaitErrorBox();
     REQUIRE(box != nullptr);
-    CHECK(BoxText(box) == ShownSystemMessage(ERROR_PIPE_NOT_CONNECTED));
-    CHECK(LabelStays(app, shown));
-
     PostCommand(box, IDOK);
-    CHECK(WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
-    // The box hid the label: once it is gone, the label shows what it showed, in navy.
-    CHECK(app.WaitRevealDone({shown}));
-    // The titles read before the error are the list now.
-    PostClick(app.Button());
-    CHECK(app.WaitRevealDone({L"Ran", L"Heat"}));
-    CheckStored(pipe.name());
+    const HWND dialog = app->WaitOpenDialog();
+    REQUIRE(dialog != nullptr);
+    OpenInDialog(dialog, good);
+    CHECK(app->WaitRevealDone(kHulot.Wide()));
+    CheckStored(good.wstring());
+    CHECK_FALSE(app->ShowsProgramError());
   }
 
   TEST_CASE("closing the program while a load asks for a file ends it, nothing stored") {
@@ -209,7 +222,7 @@ TEST_SUITE("opening a data file the Windows way") {
       OpenInDialog(dialog, good);
       REQUIRE(app.WaitRevealDone(kHulot.Wide()));
       CheckStored(good.wstring());
-      REQUIRE(app.Choose(MenuItem::Choose));
+      REQUIRE(app.Choose(MenuCommand::Choose));
       dialog = app.WaitOpenDialog();
       REQUIRE(dialog != nullptr);
       OpenInDialog(dialog, folder.path() / L"absent.txt");

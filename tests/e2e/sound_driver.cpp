@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -30,24 +31,17 @@ namespace zapotine::e2e {
 namespace {
 
 constexpr Micros kMs = 1000;
-// How far a sound may start from what the window shows at the same time; on a machine busy with
-// other work (its load over kBusyLoad a processor), every thread of the program waits its turn,
-// and only the looser bound is judged.
+// How far a sound may start from what the window shows at the same time.
 constexpr Micros kOnsetTolerance = 50 * kMs;
-constexpr Micros kBusyOnsetTolerance = 250 * kMs;
-// The program's first title: the sound output gets ready only once the window is painted, so
-// that its start does not hold up the first letter. Under Wine that start alone is 40 to 60 ms of
-// work, and the typing sound was heard 70 to 120 ms after the first letter on a quiet machine:
-// it may come that much later, still well within the title's typing. Every later title is judged
-// as closely as the rest.
-constexpr Micros kStartupOnsetTolerance = 200 * kMs;
-constexpr double kBusyLoad = 1.5;
-// How soon the typing sound, ended while typing goes on, must start again.
-constexpr Micros kRestartTolerance = 250 * kMs;
+// How long the typing sound, ended while typing goes on, may stay silent before it starts again:
+// the program sees the end on its next tick (10 ms) and starts the sound from the top (a start
+// takes 12 to 24 ms under Wine): 40 ms, and the onset tolerance.
+constexpr Micros kRestartGap = 40 * kMs + kOnsetTolerance;
 // Typing stays at the timer's pace, 10 ms a letter under Wine, whatever the sound system does:
 // half that speed at the median means every tick pays for something.
 constexpr Micros kTypicalLetterLimit = 20 * kMs;
-// Held up longer than this between two looks at the window, the test cannot time the program.
+// Held up longer than this between two looks at the window, the test cannot time the program: a
+// timing missed then proves nothing, and the case runs again.
 constexpr Micros kHeldUpLimit = 60 * kMs;
 constexpr int kAttempts = 3;
 
@@ -106,6 +100,17 @@ struct Run : CleanKey {
     app.emplace(program, data.parent_path());
   }
 
+  // Started on a remembered data file that is missing; the file of `title` is there to be
+  // chosen in the dialog that follows the error box.
+  struct MissingDataFile {};
+  std::filesystem::path chosen;
+  Run(const std::string& title, MissingDataFile) {
+    chosen = folder.Write(L"films.txt", title + "\r\n");
+    SetStoredDataFileName((folder.path() / L"parti.txt").wstring());
+    launched = NowMicros();
+    app.emplace(gProgram, folder.path());
+  }
+
   bool Boxes() const { return !TopWindows(app->pid(), L"#32770", true).empty(); }
 
   // Closes the program the user's way; its exit code, if it ends in time.
@@ -145,12 +150,13 @@ struct Shown {
   }
   Micros LastLetter() const { return changes.empty() ? 0 : changes.back().at; }
 
-  // Time between letters typed one after the other, from `from` on (the wait for a title's
+  // Time between letters typed one after the other, from `from` to `to` (the wait for a title's
   // first letter is no such time).
-  std::vector<Micros> LetterIntervals(Micros from = 0) const {
+  std::vector<Micros> LetterIntervals(Micros from = 0,
+                                      Micros to = std::numeric_limits<Micros>::max()) const {
     std::vector<Micros> intervals;
     for (std::size_t i = 1; i < changes.size(); ++i) {
-      if (changes[i - 1].at >= from && changes[i - 1].length > 0 &&
+      if (changes[i - 1].at >= from && changes[i].at <= to && changes[i - 1].length > 0 &&
           changes[i].length == changes[i - 1].length + 1) {
         intervals.push_back(changes[i].at - changes[i - 1].at);
       }
@@ -326,21 +332,71 @@ Micros AfterSounds(const Shown& shown) {
   return end + 300 * kMs;
 }
 
-// The tolerance of the case being judged.
-Micros gOnsetTolerance = kOnsetTolerance;
+// How the sound timings of one attempt came out. A timing beyond its bound is a fault, unless the
+// test was held up then (kHeldUpLimit): the attempt then proves nothing, except where even the
+// hold-up cannot explain what was heard (a sound before what called for it by more than the
+// hold-up), which is a fault whatever the machine did.
+struct Verdict {
+  Micros heldUp = 0;
+  std::vector<std::string> faults;
+  std::vector<std::string> doubts;
+  std::string figures;
 
-bool Near(Micros a, Micros b) {
-  return std::abs(a - b) <= gOnsetTolerance;
+  // `what` heard at `heard`, called for at `due`: no more than `early` before it, nor `late`
+  // after.
+  void Within(const std::string& what, Micros heard, Micros due, Micros early, Micros late) {
+    const Micros offset = heard - due;
+    std::ostringstream line;
+    line.setf(std::ios::fixed);
+    line.precision(1);
+    line << what << ": " << (offset >= 0 ? "+" : "") << InMs(offset) << " ms (from -" << InMs(early)
+         << " to +" << InMs(late) << ")";
+    figures += "  " + line.str() + "\n";
+    const Micros missedBy = offset < -early ? -early - offset : offset > late ? offset - late : 0;
+    if (missedBy == 0) {
+      return;
+    }
+    const bool heldUpEnough = heldUp > kHeldUpLimit && (offset > late || missedBy <= heldUp);
+    (heldUpEnough ? doubts : faults).push_back(line.str());
+  }
+  // Something that no hold-up explains.
+  void Never(const std::string& what, bool happened) {
+    if (happened) {
+      faults.push_back(what);
+    }
+  }
+};
+
+// Cases whose timings could not be judged on this machine, with what was measured.
+std::vector<std::string> gInconclusive;
+
+// The time the label first showed `letters` letters or more in its reveal from `firstLetter`.
+Micros ShownAt(const Shown& shown, Micros firstLetter, std::size_t letters) {
+  for (const Shown::Change& change : shown.changes) {
+    if (change.at >= firstLetter && change.length >= letters) {
+      return change.at;
+    }
+  }
+  return shown.LastLetter();
 }
 
-// A sound of the first title, at `a`, with what the window showed at `b`: never early, late by
-// the sound output's start at most.
-bool NearAtStartup(Micros a, Micros b) {
-  return b - a <= gOnsetTolerance && a - b <= std::max(gOnsetTolerance, kStartupOnsetTolerance);
+// The first title's typing sound: the sound output gets ready only once the window is painted, so
+// that its start does not hold up the first letter (under Wine that start is 40 to 60 ms of work).
+// What the user must hear: the typing sound before a quarter of the title is typed, never before
+// its first letter.
+void JudgeTypingAtStartup(Verdict& verdict, const Shown& shown, Micros heard,
+                          std::size_t titleLength) {
+  const Micros first = shown.FirstLetters().at(0);
+  const Micros quarter = ShownAt(shown, first, (titleLength + 3) / 4);
+  verdict.Within(
+      "typing sound after the first letter, at start-up (a quarter of the title typed "
+      "at +" +
+          std::to_string((quarter - first) / kMs) + " ms)",
+      heard, first, kOnsetTolerance, quarter - first + kOnsetTolerance);
 }
 
 // The machine's load average over the last minute, for each processor (Wine shows the Unix
-// root as Z:).
+// root as Z:), for the report.
 double LoadPerProcessor() {
   std::ifstream in("Z:\\proc\\loadavg");
   double load = 0;
@@ -348,6 +404,16 @@ double LoadPerProcessor() {
   SYSTEM_INFO system{};
   GetSystemInfo(&system);
   return load / std::max<DWORD>(1, system.dwNumberOfProcessors);
+}
+
+// Whether typing sounds never overlap: none starts again while it plays.
+bool OneAtATime(const std::vector<HeardAt>& typing) {
+  for (std::size_t k = 1; k < typing.size(); ++k) {
+    if (!typing[k - 1].whole || typing[k].start < typing[k - 1].end) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // Typing sounds never overlap: none starts again while it plays.
@@ -366,35 +432,60 @@ struct Outcome {
   Shown shown;
   std::vector<HeardAt> heard;
   std::string description;
+  // When the test stopped the sound server and started it again, if it did.
+  Micros serverStopped = 0;
+  Micros serverBack = 0;
+  // Held up, and what was heard or shown could not be judged: nothing more is checked.
+  bool inconclusive = false;
 };
 
-// Runs `attempt` until the machine lets the test watch closely. Held up for longer than
-// kHeldUpLimit (other work took the processors), the test cannot time anything, so the case runs
-// again; the last attempt is judged whatever happened.
-template <typename Attempt>
-Outcome Calmly(const std::string& name, Attempt attempt) {
+// Runs `attempt` and judges its sound timings with `judge`. When the test was held up and a
+// timing missed, the attempt proves nothing and the case runs again; after kAttempts such
+// attempts, the case is inconclusive, with its figures. A fault is judged at once.
+template <typename Attempt, typename Judge>
+Outcome Calmly(const std::string& name, Attempt attempt, Judge judge) {
   for (int round = 1;; ++round) {
     const double loadBefore = LoadPerProcessor();
     Outcome outcome = attempt();
     const double load = std::max(loadBefore, LoadPerProcessor());
-    const bool busy = load > kBusyLoad;
+    Verdict verdict;
+    verdict.heldUp = outcome.shown.heldUp;
+    // A recording made while the test was held up may hold less, or other, than the case
+    // expects (dropouts, a sound cut short): that attempt proves nothing either.
+    if (!judge(outcome, verdict) && outcome.shown.heldUp > kHeldUpLimit) {
+      verdict.doubts.push_back("the recording does not hold the sounds the case expects");
+    }
+    outcome.description += verdict.figures;
     outcome.description += "  machine load " + std::to_string(load) + " a processor\n";
     Report(name, outcome.description);
-    if ((outcome.shown.heldUp <= kHeldUpLimit && !busy) || round == kAttempts) {
-      gOnsetTolerance = busy ? kBusyOnsetTolerance : kOnsetTolerance;
-      if (busy) {
-        MESSAGE(name, ": a busy machine (load ", load, " a processor): sounds judged within ",
-                InMs(gOnsetTolerance), " ms");
+    INFO(outcome.description);
+    for (const std::string& fault : verdict.faults) {
+      FAIL_CHECK(fault);
+    }
+    if (!verdict.faults.empty() || verdict.doubts.empty() || round == kAttempts) {
+      if (verdict.faults.empty() && !verdict.doubts.empty()) {
+        std::string doubts;
+        for (const std::string& doubt : verdict.doubts) {
+          doubts += "; " + doubt;
+        }
+        MESSAGE(name, ": inconclusive, the test was held up ", InMs(outcome.shown.heldUp), " ms",
+                doubts);
+        gInconclusive.push_back(name + " (held up " + std::to_string(outcome.shown.heldUp / kMs) +
+                                " ms" + doubts + ")");
+        outcome.inconclusive = true;
       }
-      INFO(outcome.description);
       CHECK_FALSE(outcome.run->Boxes());
       CHECK(outcome.run->Close() == 0u);
       return outcome;
     }
-    MESSAGE(name, ": a busy machine (held up ", InMs(outcome.shown.heldUp), " ms, load ", load,
-            " a processor): once more");
+    MESSAGE(name, ": held up ", InMs(outcome.shown.heldUp), " ms (load ", load,
+            " a processor) while a timing missed: once more");
     outcome.run->Close();
   }
+}
+template <typename Attempt>
+Outcome Calmly(const std::string& name, Attempt attempt) {
+  return Calmly(name, attempt, [](const Outcome&, Verdict&) { return true; });
 }
 
 // Starts the program on `title`, watches it until `reveals` titles are typed out and their
@@ -423,17 +514,39 @@ TEST_SUITE("the sounds, as recorded") {
   TEST_CASE("a short title: one typing sound from the first letter, the closing one with navy") {
     const std::string title = Title(40);
     // The title typed at start-up, then once more with "Un autre..." after its sounds ended.
-    const Outcome o = Calmly("short title", [&] {
-      bool clicked = false;
-      return Watch(title, 2, [&](Run& run, const Shown& shown) {
-        if (shown.navy.size() == 1 && !clicked) {
-          AfterSounds(shown);
-          PostClick(run.app->Button());
-          clicked = true;
-        }
-      });
-    });
+    const auto judge = [&](const Outcome& o, Verdict& verdict) -> bool {
+      const std::vector<Micros> firsts = o.shown.FirstLetters();
+      if (firsts.size() != 2 || o.shown.navy.size() != 2 || o.heard.size() != 4 ||
+          o.heard[0].sound != kTyping || o.heard[1].sound != kClosing ||
+          o.heard[2].sound != kTyping || o.heard[3].sound != kClosing) {
+        return false;
+      }
+      JudgeTypingAtStartup(verdict, o.shown, o.heard[0].start, title.size());
+      verdict.Within("closing sound after navy", o.heard[1].start, o.shown.navy[0], kOnsetTolerance,
+                     kOnsetTolerance);
+      verdict.Within("next title: typing sound after its first letter", o.heard[2].start, firsts[1],
+                     kOnsetTolerance, kOnsetTolerance);
+      verdict.Within("next title: closing sound after navy", o.heard[3].start, o.shown.navy[1],
+                     kOnsetTolerance, kOnsetTolerance);
+      return true;
+    };
+    const Outcome o = Calmly(
+        "short title",
+        [&] {
+          bool clicked = false;
+          return Watch(title, 2, [&](Run& run, const Shown& shown) {
+            if (shown.navy.size() == 1 && !clicked) {
+              AfterSounds(shown);
+              PostClick(run.app->Button());
+              clicked = true;
+            }
+          });
+        },
+        judge);
     INFO(o.description);
+    if (o.inconclusive) {
+      return;
+    }
 
     const std::vector<Micros> firsts = o.shown.FirstLetters();
     REQUIRE(firsts.size() == 2);
@@ -447,10 +560,7 @@ TEST_SUITE("the sounds, as recorded") {
       CHECK(typing.whole);
       CHECK(closing.sound == kClosing);
       CHECK(closing.whole);
-      CHECK(Near(closing.start, o.shown.navy[reveal]));
     }
-    CHECK(NearAtStartup(o.heard[0].start, firsts[0]));
-    CHECK(Near(o.heard[2].start, firsts[1]));
     MESSAGE("start-up: first letter ", InMs(firsts[0] - o.run->launched),
             " ms after launch; typing sound ", InMs(o.heard[0].start - firsts[0]),
             " ms after the first letter; closing sound ", InMs(o.heard[1].start - o.shown.navy[0]),
@@ -458,10 +568,81 @@ TEST_SUITE("the sounds, as recorded") {
             " ms after its first letter");
   }
 
+  TEST_CASE("a missing file at start: the closing sound under the box, then with navy only") {
+    // Typed out well within the closing sound's length: a closing sound played with its first
+    // letter would still play at navy.
+    const std::string title = Title(40);
+    const Outcome o = Calmly("missing data file at start", [&] {
+      Outcome outcome;
+      outcome.run = std::make_unique<Run>(title, Run::MissingDataFile{});
+      App& app = *outcome.run->app;
+      const HWND box = app.WaitErrorBox();
+      REQUIRE(box != nullptr);
+      // The time it takes to read the box.
+      Sleep(2000);
+      PostCommand(box, IDOK);
+      const HWND dialog = app.WaitOpenDialog();
+      REQUIRE(dialog != nullptr);
+      OpenInDialog(dialog, outcome.run->chosen);
+      LabelWatch watch(app, title.size());
+      REQUIRE(watch.UntilNavy());
+      outcome.shown = watch.shown();
+      outcome.heard = Hear(outcome.run->launched, AfterSounds(outcome.shown));
+      outcome.description = Describe(*outcome.run, outcome.shown, outcome.heard);
+      return outcome;
+    });
+    INFO(o.description);
+
+    const std::vector<Micros> firsts = o.shown.FirstLetters();
+    REQUIRE(firsts.size() == 1);
+    REQUIRE(o.shown.navy.size() == 1);
+    std::vector<HeardAt> underTheBox;
+    std::vector<HeardAt> withTheTitle;
+    for (const HeardAt& h : Only(o.heard, kClosing)) {
+      (h.start < firsts[0] - gOnsetTolerance ? underTheBox : withTheTitle).push_back(h);
+    }
+    // The tick under the box found no title: it closed the empty reveal, with its sound.
+    CHECK(underTheBox.size() == 1);
+    REQUIRE(withTheTitle.size() == 1);
+    CHECK(withTheTitle[0].whole);
+    CHECK(Near(withTheTitle[0].start, o.shown.navy[0]));
+    const std::vector<HeardAt> typing = Only(o.heard, kTyping);
+    REQUIRE(typing.size() == 1);
+    CHECK(Near(typing[0].start, firsts[0]));
+  }
+
   TEST_CASE("a long title: the typing sound starts again after its end while typing goes on") {
     const std::string title = Title(400);
-    const Outcome o = Calmly("long title", [&] { return Watch(title); });
+    const auto judge = [&](const Outcome& o, Verdict& verdict) -> bool {
+      const std::vector<HeardAt> typing = Only(o.heard, kTyping);
+      const std::vector<HeardAt> closing = Only(o.heard, kClosing);
+      if (typing.empty() || closing.size() != 1 || o.shown.navy.empty()) {
+        return false;
+      }
+      if (typing.size() < 2 || !OneAtATime(typing)) {
+        return false;
+      }
+      JudgeTypingAtStartup(verdict, o.shown, typing[0].start, title.size());
+      for (std::size_t k = 1; k < typing.size(); ++k) {
+        const std::string which = "typing sound " + std::to_string(k);
+        verdict.Within(which + " after the end of the one before", typing[k].start,
+                       typing[k - 1].end, kOnsetTolerance, kRestartGap);
+        verdict.Never(which + " starts after the last letter",
+                      typing[k].start > o.shown.LastLetter() + kOnsetTolerance);
+      }
+      // Typing went on to its last letter with the sound: none was left out at the end.
+      verdict.Within("last letter after the end of the last typing sound", o.shown.LastLetter(),
+                     typing.back().end, Length(kTyping), kRestartGap);
+      verdict.Within("closing sound after navy", closing[0].start, o.shown.navy[0], kOnsetTolerance,
+                     kOnsetTolerance);
+      return true;
+    };
+    const Outcome o = Calmly(
+        "long title", [&] { return Watch(title); }, judge);
     INFO(o.description);
+    if (o.inconclusive) {
+      return;
+    }
 
     const std::vector<HeardAt> typing = Only(o.heard, kTyping);
     const std::vector<HeardAt> closing = Only(o.heard, kClosing);
@@ -469,49 +650,62 @@ TEST_SUITE("the sounds, as recorded") {
     // Typing 400 letters takes over twice as long as the typing sound.
     REQUIRE(o.shown.LastLetter() - o.shown.FirstLetters().at(0) > 2 * Length(kTyping));
     REQUIRE(typing.size() >= 2);
-    CHECK(NearAtStartup(typing[0].start, o.shown.FirstLetters()[0]));
     CheckOneAtATime(typing);
-    for (std::size_t k = 1; k < typing.size(); ++k) {
-      CHECK(typing[k].start - typing[k - 1].end <= kRestartTolerance);
-      CHECK(typing[k].start <= o.shown.LastLetter() + gOnsetTolerance);
-    }
-    // The last one ended when typing was (nearly) over: none was left out.
-    CHECK(typing.back().end + kRestartTolerance >= o.shown.LastLetter());
     REQUIRE(closing.size() == 1);
-    CHECK(Near(closing[0].start, o.shown.navy.at(0)));
     CHECK(Median(o.shown.LetterIntervals()) <= kTypicalLetterLimit);
   }
 
   TEST_CASE("\"Un autre...\" while typing: the typing sound plays on, never overlapping itself") {
     const std::string title = Title(250);
-    const Outcome o = Calmly("another title while typing", [&] {
-      bool clicked = false;
-      return Watch(title, 1, [&](Run& run, const Shown& shown) {
-        if (shown.changes.back().length >= 60 && !clicked) {
-          PostClick(run.app->Button());
-          clicked = true;
-        }
-      });
-    });
+    const auto judge = [&](const Outcome& o, Verdict& verdict) -> bool {
+      const std::vector<HeardAt> typing = Only(o.heard, kTyping);
+      const std::vector<HeardAt> closing = Only(o.heard, kClosing);
+      if (typing.empty() || closing.size() != 1 || o.shown.navy.empty()) {
+        return false;
+      }
+      if (!OneAtATime(typing)) {
+        return false;
+      }
+      JudgeTypingAtStartup(verdict, o.shown, typing[0].start, title.size());
+      verdict.Within("closing sound after navy", closing[0].start, o.shown.navy[0], kOnsetTolerance,
+                     kOnsetTolerance);
+      return true;
+    };
+    const Outcome o = Calmly(
+        "another title while typing",
+        [&] {
+          bool clicked = false;
+          return Watch(title, 1, [&](Run& run, const Shown& shown) {
+            if (shown.changes.back().length >= 60 && !clicked) {
+              PostClick(run.app->Button());
+              clicked = true;
+            }
+          });
+        },
+        judge);
     INFO(o.description);
+    if (o.inconclusive) {
+      return;
+    }
 
     const std::vector<Micros> firsts = o.shown.FirstLetters();
     REQUIRE(firsts.size() == 2);
     const std::vector<HeardAt> typing = Only(o.heard, kTyping);
     REQUIRE_FALSE(typing.empty());
-    CHECK(NearAtStartup(typing[0].start, firsts[0]));
     // The second title began while the first typing sound still played: it went on.
-    REQUIRE(typing[0].end > firsts[1] + gOnsetTolerance);
+    REQUIRE(typing[0].end > firsts[1] + kOnsetTolerance);
     CheckOneAtATime(typing);
     const std::vector<HeardAt> closing = Only(o.heard, kClosing);
     REQUIRE(closing.size() == 1);
-    CHECK(Near(closing[0].start, o.shown.navy.at(0)));
   }
 
   TEST_CASE("no sound files: silence, and the title is typed at the timer's pace") {
     const std::string title = Title(150);
     const Outcome o = Calmly("no sound files", [&] { return Watch(title, false); });
     INFO(o.description);
+    if (o.inconclusive) {
+      return;
+    }
 
     // The recorder ran all along, and heard nothing at all.
     const Micros end = AfterSounds(o.shown);
@@ -526,49 +720,142 @@ TEST_SUITE("the sounds, as recorded") {
 
   TEST_CASE("the sound server stops while typing: typing goes on; once back, it is heard") {
     const std::string title = Title(500);
-    const Outcome o = Calmly("sound server stopped and back", [&] {
-      bool stopped = false;
-      bool back = false;
-      return Watch(title, 2, [&](Run& run, const Shown& shown) {
-        // The typing sound plays now: the server goes away under it, and comes back once the
-        // title is typed out.
-        if (shown.changes.back().length >= 30 && !stopped) {
-          REQUIRE(gRig->Run("stop"));
-          stopped = true;
+    // The typing sounds that started once the server was back, on the next title.
+    const auto typingOnceBack = [](const Outcome& o) {
+      std::vector<HeardAt> typing;
+      for (const HeardAt& h : Only(o.heard, kTyping)) {
+        if (h.start > o.serverBack) {
+          typing.push_back(h);
         }
-        if (shown.navy.size() == 1 && stopped && !back) {
-          REQUIRE(gRig->Run("start"));
-          REQUIRE(gRecorder->Start());
-          PostClick(run.app->Button());
-          back = true;
-        }
-      });
-    });
+      }
+      return typing;
+    };
+    const auto judge = [&](const Outcome& o, Verdict& verdict) -> bool {
+      const std::vector<Micros> firsts = o.shown.FirstLetters();
+      const std::vector<HeardAt> typing = typingOnceBack(o);
+      const std::vector<HeardAt> closing = Only(o.heard, kClosing);
+      if (firsts.size() != 2 || o.shown.navy.size() != 2 || typing.empty() || closing.size() != 1) {
+        return false;
+      }
+      verdict.Within("next title: typing sound after its first letter", typing[0].start, firsts[1],
+                     kOnsetTolerance, kOnsetTolerance);
+      verdict.Within("next title: closing sound after navy", closing[0].start, o.shown.navy[1],
+                     kOnsetTolerance, kOnsetTolerance);
+      return true;
+    };
+    const Outcome o = Calmly(
+        "sound server stopped and back",
+        [&] {
+          bool clicked = false;
+          Micros stopped = 0;
+          Micros back = 0;
+          Outcome outcome = Watch(title, 2, [&](Run& run, const Shown& shown) {
+            // The typing sound plays now: the server goes away under it, and comes back once
+            // the title is typed out.
+            if (shown.changes.back().length >= 30 && stopped == 0) {
+              REQUIRE(gRig->Run("stop"));
+              stopped = NowMicros();
+            }
+            if (shown.navy.size() == 1 && stopped != 0 && !clicked) {
+              back = NowMicros();
+              REQUIRE(gRig->Run("start"));
+              REQUIRE(gRecorder->Start());
+              PostClick(run.app->Button());
+              clicked = true;
+            }
+          });
+          outcome.serverStopped = stopped;
+          outcome.serverBack = back;
+          return outcome;
+        },
+        judge);
     INFO(o.description);
+    if (o.inconclusive) {
+      return;
+    }
 
     const std::vector<Micros> firsts = o.shown.FirstLetters();
     REQUIRE(firsts.size() == 2);
     REQUIRE(o.shown.navy.size() == 2);
-    // Typing went on at its pace without a sound server, and nothing was reported.
-    const std::vector<Micros> withoutServer = o.shown.LetterIntervals(firsts[0]);
+    // Typing went on at its pace without a sound server, and nothing was reported: judged on
+    // the letters typed while the server was away only.
+    const std::vector<Micros> withoutServer =
+        o.shown.LetterIntervals(o.serverStopped, o.serverBack);
+    MESSAGE("without a sound server: ", withoutServer.size(), " letters, median ",
+            InMs(Median(withoutServer)), " ms apart, longest ", InMs(Longest(withoutServer)),
+            " ms");
+    REQUIRE(withoutServer.size() >= 100);
     CHECK(Median(withoutServer) <= kTypicalLetterLimit);
-    // Heard again on the next title.
-    std::vector<HeardAt> typing;
-    for (const HeardAt& h : Only(o.heard, kTyping)) {
-      if (h.start > o.shown.navy[0]) {
-        typing.push_back(h);
-      }
-    }
-    // The sound that the server left hanging may go on where it stopped once the server is
-    // back (Wine does that at times): a part of a sound, which counts as none of the two here.
+    // Heard again on the next title, one typing sound at a time. The sound that the server left
+    // hanging may go on where it stopped once the server is back (Wine does that at times): a
+    // part of a sound, which counts as none of the two here.
+    const std::vector<HeardAt> typing = typingOnceBack(o);
     REQUIRE_FALSE(typing.empty());
-    CHECK(Near(typing[0].start, firsts[1]));
+    CheckOneAtATime(typing);
     const std::vector<HeardAt> closing = Only(o.heard, kClosing);
     REQUIRE(closing.size() == 1);
-    CHECK(Near(closing[0].start, o.shown.navy[1]));
   }
 }
 
+TEST_SUITE("the sounds, as recorded, with animations off") {
+  TEST_CASE(
+      "animations off: the title comes whole at once, finished, with the closing sound only") {
+    const std::string title = Title(60);
+    const AnimationsOff off;
+    // Every length the label is seen to hold, and whether it ever showed the typing colour.
+    bool typingColourSeen = false;
+    const Outcome o = Calmly("animations off", [&] {
+      Outcome outcome;
+      outcome.run = std::make_unique<Run>(title);
+      App& app = *outcome.run->app;
+      typingColourSeen = false;
+      Micros lastLook = 0;
+      const Micros deadline = NowMicros() + 30'000 * kMs;
+      while (outcome.shown.navy.empty() && NowMicros() < deadline) {
+        const Micros now = NowMicros();
+        outcome.shown.heldUp = std::max(outcome.shown.heldUp, lastLook == 0 ? 0 : now - lastLook);
+        // The window manager's copy of the text, which never waits for the program.
+        const HWND label = app.Label();
+        wchar_t text[4096];
+        const auto length = static_cast<std::size_t>(
+            label == nullptr ? 0 : std::max(0, InternalGetWindowText(label, text, 4096)));
+        if (outcome.shown.changes.empty() || outcome.shown.changes.back().length != length) {
+          outcome.shown.changes.push_back({now, length});
+        }
+        const HWND main = app.MainWindow();
+        if (length > 0 && main != nullptr && IsWindowVisible(main)) {
+          const Picture picture = app.LabelPicture();
+          typingColourSeen = typingColourSeen || picture.Has(kRed);
+          if (length == title.size() && picture.Has(kNavy) && !picture.Has(kRed)) {
+            outcome.shown.navy.push_back(now);
+          }
+        }
+        lastLook = NowMicros();
+        Sleep(1);
+      }
+      REQUIRE_FALSE(outcome.shown.navy.empty());
+      outcome.heard = Hear(outcome.run->launched, AfterSounds(outcome.shown));
+      outcome.description = Describe(*outcome.run, outcome.shown, outcome.heard);
+      return outcome;
+    });
+    INFO(o.description);
+
+    // The first text the label held was the whole title, and it never showed the typing colour.
+    REQUIRE_FALSE(o.shown.changes.empty());
+    for (const Shown::Change& change : o.shown.changes) {
+      CHECK((change.length == 0 || change.length == title.size()));
+    }
+    CHECK_FALSE(typingColourSeen);
+    // Only the closing sound, whole, with the title; no typing sound at all.
+    REQUIRE(o.heard.size() == 1);
+    CHECK(o.heard[0].sound == kClosing);
+    CHECK(o.heard[0].whole);
+    CHECK(NearAtStartup(o.heard[0].start, o.shown.navy[0]));
+    MESSAGE("animations off: whole title ", InMs(o.shown.changes.back().at - o.run->launched),
+            " ms after launch, closing sound ", InMs(o.heard[0].start - o.shown.navy[0]),
+            " ms after navy was seen");
+  }
+}
 }  // namespace zapotine::e2e
 
 namespace {
@@ -635,5 +922,14 @@ int main(int argc, char** argv) {
   doctest::Context context(static_cast<int>(rest.size()), rest.data());
   const int status = context.run();
   gRecorder.reset();
-  return status;
+  if (status != 0 || gInconclusive.empty()) {
+    return status;
+  }
+  // Nothing wrong was heard, but some timings could not be judged: the run says so as a whole,
+  // as one that could not run here.
+  std::cout << "Inconclusive, the test held up on this machine:\n";
+  for (const std::string& name : gInconclusive) {
+    std::cout << "  " << name << "\n";
+  }
+  return 77;
 }

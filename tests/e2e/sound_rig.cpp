@@ -36,11 +36,11 @@ class ExclusiveLock {
   SRWLOCK& lock_;
 };
 
-win::FileHandle OpenShared(const std::filesystem::path& file) {
+win::KernelHandle OpenShared(const std::filesystem::path& file) {
   const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return win::FileHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+  return win::KernelHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
 
 std::int64_t FileSize(HANDLE file) {
@@ -97,8 +97,8 @@ bool SoundRig::Run(const std::string& arguments) const {
     return false;
   }
   // Wine starts a Unix program without a process object to hold on to.
-  win::FileHandle process(info.hProcess);
-  win::FileHandle thread(info.hThread);
+  win::KernelHandle process(info.hProcess);
+  win::KernelHandle thread(info.hThread);
   if (!WaitFor([&] { return std::filesystem::exists(status); }, std::chrono::seconds(60))) {
     return false;
   }
@@ -134,14 +134,14 @@ bool Recorder::Start() {
     const ExclusiveLock lock(lock_);
     arrivals_.clear();
   }
-  stopWatching_ = 0;
+  stopWatching_.store(false);
   watcher_.Reset(CreateThread(nullptr, 0, &Recorder::WatchThread, this, 0, nullptr));
   return static_cast<bool>(watcher_);
 }
 
 void Recorder::Stop() {
   if (watcher_) {
-    InterlockedExchange(&stopWatching_, 1);
+    stopWatching_.store(true);
     WaitForSingleObject(watcher_.get(), INFINITE);
     watcher_.Reset();
     rig_.Run("stop-recording");
@@ -157,7 +157,7 @@ DWORD WINAPI Recorder::WatchThread(void* self) {
 // Notes when the file grows, as closely as a millisecond's sleep allows.
 void Recorder::Watch() {
   std::int64_t known = -1;
-  while (InterlockedCompareExchange(&stopWatching_, 0, 0) == 0) {
+  while (!stopWatching_.load()) {
     const std::int64_t size = FileSize(watched_.get());
     const Micros now = NowMicros();
     if (size != known) {
@@ -218,7 +218,7 @@ Recorder::Stretch Recorder::Between(Micros from, Micros to) const {
   if (end <= begin) {
     return stretch;
   }
-  const win::FileHandle file = OpenShared(file_);
+  const win::KernelHandle file = OpenShared(file_);
   LARGE_INTEGER offset{};
   offset.QuadPart = begin * 2;
   stretch.samples.resize(static_cast<std::size_t>(end - begin));

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -71,9 +72,9 @@ class Recorder {
 
   const SoundRig& rig_;
   std::filesystem::path file_;
-  win::FileHandle watched_;
-  win::FileHandle watcher_;
-  volatile LONG stopWatching_ = 0;
+  win::KernelHandle watched_;
+  win::KernelHandle watcher_;
+  std::atomic<bool> stopWatching_{false};
   mutable SRWLOCK lock_ = SRWLOCK_INIT;
   std::vector<sound::Arrival> arrivals_;  // under lock_
 };

@@ -364,6 +364,15 @@ RECT Picture::Bounds(COLORREF colour, int tolerance) const {
   return bounds.right > bounds.left ? bounds : RECT{};
 }
 
+bool Picture::operator==(const Picture& other) const {
+  return width_ == other.width_ && height_ == other.height_ &&
+         std::equal(pixels_.begin(), pixels_.end(), other.pixels_.begin(), other.pixels_.end(),
+                    [](const RGBQUAD& a, const RGBQUAD& b) {
+                      return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen &&
+                             a.rgbBlue == b.rgbBlue;
+                    });
+}
+
 bool Picture::SaveBmp(const std::filesystem::path& file) const {
   const int rowBytes = (width_ * 3 + 3) & ~3;
   BITMAPINFOHEADER header{};
@@ -456,6 +465,27 @@ SavedDataFileName::~SavedDataFileName() {
     SetStoredDataFileName(saved_->type, saved_->bytes.data(),
                           static_cast<DWORD>(saved_->bytes.size()));
   }
+}
+
+namespace {
+
+bool SetAnimations(BOOL on) {
+  return SystemParametersInfoW(SPI_SETCLIENTAREAANIMATION, 0,
+                               reinterpret_cast<PVOID>(static_cast<INT_PTR>(on)),
+                               SPIF_SENDCHANGE) != FALSE;
+}
+
+}  // namespace
+
+AnimationsOff::AnimationsOff() {
+  SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &was_, 0);
+  if (!SetAnimations(FALSE)) {
+    throw std::runtime_error("the animation setting cannot be changed");
+  }
+}
+
+AnimationsOff::~AnimationsOff() {
+  SetAnimations(was_);
 }
 
 }  // namespace zapotine::e2e

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/settings.h"
 #include "ui/win/handles.h"
 #include "ui/win/text.h"
 
@@ -87,7 +88,7 @@ class Process {
   void End();
 
  private:
-  win::FileHandle handle_;
+  win::KernelHandle handle_;
   DWORD id_ = 0;
 };
 
@@ -136,6 +137,8 @@ class Picture {
   bool Has(COLORREF colour, int tolerance = 48) const;
   // The smallest rectangle holding every such pixel; empty when there is none.
   RECT Bounds(COLORREF colour, int tolerance = 48) const;
+  // Whether both are the same size and every pixel the same.
+  bool operator==(const Picture& other) const;
   // A 24-bit BMP file; returns false when it could not be written.
   bool SaveBmp(const std::filesystem::path& file) const;
 
@@ -145,13 +148,12 @@ class Picture {
   std::vector<RGBQUAD> pixels_;  // top-down rows
 };
 
-// The program's registry key, HKCU\SOFTWARE\Talvenor\Zapotine.
+// The program's registry key (kSettingsKey of HKEY_CURRENT_USER) and its value.
 struct RegistryValue {
   DWORD type = REG_NONE;
   std::vector<BYTE> bytes;
 };
-inline constexpr const wchar_t* kAppKey = L"SOFTWARE\\Talvenor\\Zapotine";
-inline constexpr const wchar_t* kDataFileNameValue = L"NomFichier";
+inline constexpr const wchar_t* kAppKey = zapotine::kSettingsKey;
 
 void DeleteAppKey();
 void SetStoredDataFileName(DWORD type, const void* data, DWORD size);
@@ -170,6 +172,19 @@ class SavedDataFileName {
 
  private:
   std::optional<RegistryValue> saved_;
+};
+
+// The user's "Animation effects" turned off while it lives, and back as they were after. Programs
+// started meanwhile see them off (Wine's programs read the setting once and keep it).
+class AnimationsOff {
+ public:
+  AnimationsOff();
+  AnimationsOff(const AnimationsOff&) = delete;
+  AnimationsOff& operator=(const AnimationsOff&) = delete;
+  ~AnimationsOff();
+
+ private:
+  BOOL was_ = TRUE;
 };
 
 }  // namespace zapotine::e2e

@@ -65,7 +65,7 @@ TEST_SUITE("the windows") {
     REQUIRE(run.app->WaitRevealDone(run.entries));
     CHECK(AboutBox(*run.app) == nullptr);
 
-    REQUIRE(run.app->Choose(MenuItem::About));
+    REQUIRE(run.app->Choose(MenuCommand::About));
     const HWND about = WaitTopWindow(run.app->pid(), L"ZapotineAbout", L"A propos...");
     REQUIRE(about != nullptr);
     const RECT first = WindowRect(about);
@@ -82,7 +82,7 @@ TEST_SUITE("the windows") {
     CHECK(WaitFor([&] { return !IsWindowVisible(about); }, 1s));
     CHECK(IsWindowEnabled(run.app->MainWindow()));
 
-    REQUIRE(run.app->Choose(MenuItem::About));
+    REQUIRE(run.app->Choose(MenuCommand::About));
     REQUIRE(WaitFor([&] { return IsWindowVisible(about); }));
     CHECK(AboutBox(*run.app) == about);
     const RECT second = WindowRect(about);
@@ -91,7 +91,7 @@ TEST_SUITE("the windows") {
     PostKey(about, VK_RETURN);
     CHECK(WaitFor([&] { return !IsWindowVisible(about); }, 1s));
 
-    REQUIRE(run.app->Choose(MenuItem::About));
+    REQUIRE(run.app->Choose(MenuCommand::About));
     REQUIRE(WaitFor([&] { return IsWindowVisible(about); }));
     const RECT third = WindowRect(about);
     CHECK(EqualRect(&third, &kAboutBounds));

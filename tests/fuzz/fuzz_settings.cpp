@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "settings/settings.h"
@@ -20,22 +21,19 @@ namespace {
   std::abort();
 }
 
-// The rule, spelt out: a string type's UTF-16LE units up to the first NUL, never a unit built
-// from a byte past the end; nothing for any other type.
+// The rule, spelt out another way than the product's loop: of the value's bytes taken two by two
+// as little-endian UTF-16 (a last odd byte is no unit), the text before the first NUL unit; for a
+// type other than REG_SZ (1) or REG_EXPAND_SZ (2), nothing.
 FileName ModelName(std::uint32_t type, const std::vector<std::byte>& data) {
-  FileName name;
   if (type != 1 && type != 2) {
-    return name;
+    return {};
   }
-  for (std::size_t unit = 0; unit < data.size() / 2; ++unit) {
-    const char16_t c = static_cast<char16_t>(std::to_integer<unsigned>(data[2 * unit]) +
-                                             256 * std::to_integer<unsigned>(data[2 * unit + 1]));
-    if (c == 0) {
-      break;
-    }
-    name += c;
+  std::u16string units(data.size() / 2, u'\0');
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    units[i] = static_cast<char16_t>((std::to_integer<unsigned>(data[2 * i + 1]) << 8) |
+                                     std::to_integer<unsigned>(data[2 * i]));
   }
-  return name;
+  return units.substr(0, units.find(u'\0'));
 }
 
 class FuzzStore final : public SettingsStore {
@@ -85,15 +83,15 @@ void Check(const std::uint8_t* bytes, std::size_t size) {
                                                 : FuzzStore::Mode::kValue;
   FuzzStore store(storeMode, value);
   Settings settings(store);
-  settings.LoadSettings();
+  settings.Load();
   const FileName loaded =
       storeMode == FuzzStore::Mode::kValue && !expected.empty() ? expected : kDefaultDataFileName;
   if (settings.DataFileName() != loaded) {
-    Fail("LoadSettings did not give the stored name or the default");
+    Fail("Settings::Load did not give the stored name or the default");
   }
 
   // What is saved reads back as the same name.
-  settings.SaveSettings();
+  settings.Save();
   if (NameFromStoredValue({kRegSz, store.Written()}) != loaded) {
     Fail("a saved name does not read back");
   }

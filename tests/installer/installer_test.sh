@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The setup program as a Windows user meets it, under Wine, in a user profile of its own:
-#   installer_test.sh SETUP PROGRAM STARTER_LIST VERSION SNAPSHOT VERSION_RECORD WORK_FOLDER
+#   installer_test.sh SETUP PROGRAM STARTER_LIST VERSION SNAPSHOT VERSION_RECORD WORK_FOLDER \
+#                     SETTINGS_LOCATION
 # SETUP is the setup program, PROGRAM the zapotine.exe it must install, STARTER_LIST the list it
 # must give a first run, VERSION the project version; SNAPSHOT and VERSION_RECORD are the test
 # tools of the same build. WORK_FOLDER holds the test's Wine prefix (made on the first run, then
-# reset at every run) and its pictures.
+# reset at every run) and its pictures. SETTINGS_LOCATION is the build's settings-location.sh:
+# where the program remembers its data file.
 #
 # 1. A silent install on a profile that never ran Zapotine: the program and its sounds, the Start
 #    menu shortcut, the uninstall entry, the starter list in the documents, remembered.
@@ -15,16 +17,23 @@
 # 4. A reinstall asking for a desktop shortcut keeps another remembered data file; the uninstall
 #    asked to forget it does.
 # 5. An install with nothing remembered but a list already in the documents keeps that list.
+# 6. An install into a folder of the user's (/D=): the size in the list of programs is that of
+#    the installed files only, and the uninstall leaves the user's files; a folder holding
+#    another program's files under the installer's names is refused (exit code 3), untouched.
 set -euo pipefail
 
-if (($# != 7)); then
-    echo "usage: $0 SETUP PROGRAM STARTER_LIST VERSION SNAPSHOT VERSION_RECORD WORK_FOLDER" >&2
+if (($# != 8)); then
+    echo "usage: $0 SETUP PROGRAM STARTER_LIST VERSION SNAPSHOT VERSION_RECORD WORK_FOLDER" \
+        "SETTINGS_LOCATION" >&2
     exit 2
 fi
 mkdir -p "$7"
 # Absolute paths: Wine needs them for its prefix, and the programs are run from other folders.
 setup=$(realpath "$1") program=$(realpath "$2") starter_list=$(realpath "$3") version=$4
 snapshot=$(realpath "$5") version_record=$(realpath "$6") work=$(realpath "$7")
+# ZAPOTINE_SETTINGS_KEY and ZAPOTINE_DATA_FILE_VALUE.
+# shellcheck source=/dev/null
+source "$8"
 # A prefix of its own: the install must start from a user who never had Zapotine, and must not
 # change what the other tests' prefix remembers.
 export ZAPOTINE_WINEPREFIX=$work/wineprefix
@@ -80,7 +89,8 @@ value_of() { # key's text from registry_key, value name; prints "TYPE DATA", emp
     echo "${line/    / }"
 }
 
-settings_key='HKCU\SOFTWARE\Talvenor\Zapotine'
+settings_key="HKCU\\$ZAPOTINE_SETTINGS_KEY"
+data_file_value=$ZAPOTINE_DATA_FILE_VALUE
 classes='HKCU\Software\Classes'
 application_key="$classes\\Applications\\zapotine.exe"
 file_type=Zapotine.ListeDeFilms
@@ -113,7 +123,8 @@ for folder in "$profile"/*; do
 done
 
 # A user who never had Zapotine.
-wine_quiet reg delete 'HKCU\SOFTWARE\Talvenor' /f || true
+# The company's key, which holds the program's.
+wine_quiet reg delete "${settings_key%\\*}" /f || true
 wine_quiet reg delete "$uninstall_key" /f || true
 rm -rf "$install_folder" "$profile/Documents/Zapotine" "$start_menu_shortcut" "$desktop_shortcut"
 for key in "$application_key" "$classes\\$file_type" "$classes\\.txt" "$classes\\.csv"; do
@@ -245,7 +256,7 @@ expect_installed
 expect_open_with
 expect_absent "$desktop_shortcut"
 expect_equal "remembered data file" "REG_SZ $documents_list_windows" \
-    "$(value_of "$(registry_key "$settings_key")" NomFichier)"
+    "$(value_of "$(registry_key "$settings_key")" "$data_file_value")"
 cmp -s "$starter_list" "$documents_list" || fail "the starter list is not in the documents"
 
 echo "--- 2. the program from the Start menu shortcut; no install over it while it runs"
@@ -277,17 +288,17 @@ uninstall
 expect_uninstalled
 expect_open_with_gone
 expect_equal "remembered data file after an uninstall" "REG_SZ $documents_list_windows" \
-    "$(value_of "$(registry_key "$settings_key")" NomFichier)"
+    "$(value_of "$(registry_key "$settings_key")" "$data_file_value")"
 cmp -s "$starter_list" "$documents_list" || fail "the list did not stay after an uninstall"
 
 echo "--- 4. a reinstall with a desktop shortcut, another data file remembered"
 other_list='D:\Films\mes films.txt'
-wine_quiet reg add "$settings_key" /v NomFichier /t REG_SZ /d "$other_list" /f
+wine_quiet reg add "$settings_key" /v "$data_file_value" /t REG_SZ /d "$other_list" /f
 install /DESKTOP
 expect_installed
 expect_file "$desktop_shortcut"
 expect_equal "remembered data file after a reinstall" "REG_SZ $other_list" \
-    "$(value_of "$(registry_key "$settings_key")" NomFichier)"
+    "$(value_of "$(registry_key "$settings_key")" "$data_file_value")"
 uninstall /REMOVESETTINGS
 expect_uninstalled
 registry_key_exists "$settings_key" && fail "the settings stayed although asked to go"
@@ -298,10 +309,59 @@ printf 'Mon film\r\n' >"$documents_list"
 install
 expect_installed
 expect_equal "remembered data file" "REG_SZ $documents_list_windows" \
-    "$(value_of "$(registry_key "$settings_key")" NomFichier)"
+    "$(value_of "$(registry_key "$settings_key")" "$data_file_value")"
 expect_equal "the user's list" "$(printf 'Mon film\r\n' | od -c)" "$(od -c <"$documents_list")"
 uninstall
 expect_uninstalled
+
+echo "--- 6. installs into folders that hold other files"
+installed_bytes() { # folder; the bytes of the files the installer writes
+    du -b --apparent-size -c "$1"/{zapotine.exe,Dactylo.wav,caisse.wav,uninstall.exe} |
+        tail -1 | cut -f1
+}
+own_folder=$profile/Documents/Divers
+own_folder_windows="${windows_folders[0]}\\Documents\\Divers"
+mkdir -p "$own_folder"
+# Far more than the program: a size that counted it would be plain to see.
+head -c 3000000 /dev/zero >"$own_folder/vacances.avi"
+printf 'Mes notes\r\n' >"$own_folder/notes.txt"
+install "/D=$own_folder_windows"
+for file in zapotine.exe Dactylo.wav caisse.wav uninstall.exe; do
+    expect_file "$own_folder/$file"
+done
+entry=$(registry_key "$uninstall_key") || fail "no uninstall entry"
+expect_equal "InstallLocation in a folder of the user's" "REG_SZ $own_folder_windows" \
+    "$(value_of "$entry" InstallLocation)"
+expected=$((($(installed_bytes "$own_folder") + 1023) / 1024))
+size=$(value_of "$entry" EstimatedSize)
+if [[ ! $size =~ ^REG_DWORD\ 0x[0-9a-f]+$ ]] || ((${size#REG_DWORD } < expected - 4)) ||
+    ((${size#REG_DWORD } > expected + 4)); then
+    fail "EstimatedSize in a folder of the user's: expected about $expected KiB, got '$size'"
+fi
+# Installing again over its own installation is no foreign folder.
+install "/D=$own_folder_windows"
+uninstall
+for file in zapotine.exe Dactylo.wav caisse.wav uninstall.exe; do
+    expect_absent "$own_folder/$file"
+done
+expect_file "$own_folder/vacances.avi"
+expect_file "$own_folder/notes.txt"
+
+foreign_folder=$profile/Documents/Autre
+foreign_folder_windows="${windows_folders[0]}\\Documents\\Autre"
+for name in uninstall.exe zapotine.exe Dactylo.wav caisse.wav; do
+    rm -rf "$foreign_folder"
+    mkdir -p "$foreign_folder"
+    printf 'un autre programme\r\n' >"$foreign_folder/$name"
+    status=0
+    wine_quiet "$setup" /S "/D=$foreign_folder_windows" || status=$?
+    expect_equal "exit code of the setup program on another program's $name" 3 "$status"
+    [[ $(tr -d '\r' <"$foreign_folder/$name") == "un autre programme" ]] ||
+        fail "another program's $name was replaced"
+    expect_equal "files in the refused folder" 1 "$(find "$foreign_folder" -type f | wc -l)"
+    registry_key_exists "$uninstall_key" && fail "an uninstall entry for the refused folder"
+done
+rm -rf "$foreign_folder" "$own_folder"
 
 if ((failures > 0)); then
     echo "$failures check(s) failed" >&2

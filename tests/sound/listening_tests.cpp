@@ -150,8 +150,9 @@ TEST_CASE("sounds are recognised where they start, alone, overlapping, cut or re
       const bool clips = std::any_of(recording.begin(), recording.end(), [](std::int16_t sample) {
         return sample == INT16_MAX || sample == INT16_MIN;
       });
+      // The recording must clip where the row says so, or the row shows nothing.
       if (std::string_view(row.name).ends_with("clip")) {
-        CHECK(clips);
+        REQUIRE(clips);
       }
       const std::vector<Heard> heard = Listen(recording, sounds, kRate);
       INFO("heard: ", Describe(heard));

@@ -13,10 +13,10 @@ TEST_CASE("the context menu's items, top to bottom") {
     const wchar_t* caption;  // nullptr: a separator
   };
   const Expected expected[] = {
-      {MenuCommand::Choose, L"&Choisir le fichier de donn\u00E9es"},
-      {MenuCommand::Edit, L"&Editer le fichier de donn\u00E9es"},
+      {MenuCommand::Choose, L"&Choisir le fichier de données"},
+      {MenuCommand::Edit, L"&Editer le fichier de données"},
       {MenuCommand::None, nullptr},
-      {MenuCommand::Reload, L"Recharger le fichier de donn\u00E9es"},
+      {MenuCommand::Reload, L"Recharger le fichier de données"},
       {MenuCommand::None, nullptr},
       {MenuCommand::About, L"A propos"},
       {MenuCommand::None, nullptr},

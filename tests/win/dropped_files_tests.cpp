@@ -66,9 +66,10 @@ TEST_CASE("the first file of a drop") {
   }
 }
 
-TEST_CASE("a drop of ANSI names from an old program") {
-  // "C:\films é.txt" in the ANSI code page, which is 1252 here.
-  REQUIRE(GetACP() == 1252);
+// The names below are in code page 1252: another ANSI code page (the system's language decides it)
+// reads them as other characters.
+TEST_CASE("a drop of ANSI names from an old program" * doctest::skip(GetACP() != 1252)) {
+  // "C:\films é.txt" in the ANSI code page.
   const char names[] = "C:\\films \xE9.txt\0C:\\autre.txt\0";
   CHECK(TakeFirstDroppedFile(MakeDrop(names, sizeof names, false)) ==
         std::wstring(L"C:\\films \u00e9.txt"));

@@ -1,11 +1,13 @@
 #include <doctest/doctest.h>
 
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "titles/data_file.h"
 #include "ui/error_report.h"
+#include "ui/win/window.h"
 
 using namespace zapotine;
 
@@ -16,7 +18,7 @@ TEST_CASE("error messages end with a full stop") {
   };
   const Case cases[] = {
       {"Erreur d'E/S 21", "Erreur d'E/S 21."},
-      {"Le p\xE9riph\xE9rique n'est pas pr\xEAt.", "Le p\xE9riph\xE9rique n'est pas pr\xEAt."},
+      {"Le périphérique n'est pas prêt.", "Le périphérique n'est pas prêt."},
       {"Trop de lignes...", "Trop de lignes..."},
       {"Vraiment ?", "Vraiment ?."},
       {"", ""},
@@ -38,9 +40,8 @@ TEST_CASE("an error box shows the message's UTF-8 text whatever the system's cod
     std::wstring shown;
   };
   const Case cases[] = {
-      {"plain ASCII", "CreateWindowEx failed", L"CreateWindowEx failed."},
-      {"French", "Le p\u00e9riph\u00e9rique n'est pas pr\u00eat.",
-       L"Le p\u00e9riph\u00e9rique n'est pas pr\u00eat."},
+      {"plain ASCII", "Erreur d'E/S 21", L"Erreur d'E/S 21."},
+      {"French", "Le périphérique n'est pas prêt.", L"Le périphérique n'est pas prêt."},
       {"Cyrillic, from a Russian system",
        "\u041f\u0440\u043e\u0446\u0435\u0441\u0441 \u043d\u0435 \u043c\u043e\u0436\u0435\u0442",
        L"\u041f\u0440\u043e\u0446\u0435\u0441\u0441 \u043d\u0435 \u043c\u043e\u0436\u0435\u0442."},
@@ -57,6 +58,36 @@ TEST_CASE("an error box shows the message's UTF-8 text whatever the system's cod
 
 TEST_CASE("running out of memory outside the reader says what the reader says") {
   CHECK(ErrorBoxText(std::bad_alloc()) ==
-        L"M\u00e9moire insuffisante pour lire tout le fichier de donn\u00e9es.");
+        L"Mémoire insuffisante pour lire tout le fichier de données.");
   CHECK(ErrorBoxText(std::bad_array_new_length()) == ErrorBoxText(std::bad_alloc()));
+}
+
+TEST_CASE("a fault of the program speaks French, not the library's English") {
+  const std::wstring shown = L"Erreur interne du programme.";
+  CHECK(ErrorBoxText(std::out_of_range("basic_string::substr: __pos > this->size()")) == shown);
+  CHECK(ErrorBoxText(std::length_error("vector::_M_realloc_insert")) == shown);
+  CHECK(ErrorBoxText(std::bad_optional_access()) == shown);
+}
+
+namespace {
+
+// A window whose owner does not exist: Windows refuses to make it.
+class Orphan final : public win::Window {
+ public:
+  Orphan() {
+    const auto noSuchOwner = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x7FFFFFF0));
+    CreateWindowOf({L"ZapotineOrphan", nullptr, nullptr}, L"", WS_OVERLAPPED, 0, {0, 0, 10, 10},
+                   noSuchOwner);
+  }
+
+ private:
+  void Layout(UINT) override {}
+};
+
+}  // namespace
+
+TEST_CASE("a window that cannot be made is reported in French") {
+  CHECK_THROWS_WITH_AS(Orphan(), "Impossible de créer la fenêtre", std::runtime_error);
+  CHECK_THROWS_WITH_AS(win::CreateControl(L"ZapotineNoSuchClass", L"", 0, nullptr, -1),
+                       "Impossible de créer un contrôle de la fenêtre", std::runtime_error);
 }

@@ -11,8 +11,13 @@ using namespace zapotine;
 
 namespace {
 
+std::string NarrowValueName() {
+  const std::wstring_view name = kDataFileNameValue;
+  return std::string(name.begin(), name.end());
+}
+
 struct ScratchKey {
-  std::wstring path = L"SOFTWARE\\Talvenor\\ZapotineTest" + std::to_wstring(GetCurrentProcessId());
+  std::wstring path = kSettingsKey + (L"Test" + std::to_wstring(GetCurrentProcessId()));
   ScratchKey() { RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()); }
   ~ScratchKey() { RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()); }
 
@@ -20,7 +25,7 @@ struct ScratchKey {
     HKEY key = nullptr;
     REQUIRE(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                             &key, nullptr) == ERROR_SUCCESS);
-    RegSetValueExW(key, L"NomFichier", 0, type, static_cast<const BYTE*>(data), size);
+    RegSetValueExW(key, kDataFileNameValue, 0, type, static_cast<const BYTE*>(data), size);
     RegCloseKey(key);
   }
   void SetText(DWORD type, std::wstring_view text) const {
@@ -32,7 +37,7 @@ struct ScratchKey {
     char data[512] = {};
     DWORD size = sizeof data;
     REQUIRE(RegGetValueA(HKEY_CURRENT_USER, std::string(path.begin(), path.end()).c_str(),
-                         "NomFichier", RRF_RT_ANY | RRF_NOEXPAND, &type, data,
+                         NarrowValueName().c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type, data,
                          &size) == ERROR_SUCCESS);
     return std::string(data, size);
   }
@@ -41,7 +46,7 @@ struct ScratchKey {
 FileName Loaded(const ScratchKey& key) {
   win::RegistryStore store(key.path);
   Settings settings(store);
-  settings.LoadSettings();
+  settings.Load();
   return settings.DataFileName();
 }
 
@@ -81,30 +86,40 @@ TEST_CASE("a saved name is stored as a plain string without terminator and reads
   win::RegistryStore store(key.path);
   Settings saving(store);
 
-  SUBCASE("Windows-1252 accents, byte-compatible for narrow readers") {
+  SUBCASE("accents") {
     saving.SetDataFileName(u"C:\\Cin\u00E9ma\\\u00E0 voir \u0153uvres.txt");
-    saving.SaveSettings();
-    DWORD type = 0;
-    const std::string narrow = key.ReadNarrow(type);
-    CHECK(type == REG_SZ);
-    // No terminating NUL: the stored size is the name's length exactly.
-    CHECK(narrow == "C:\\Cin\xE9ma\\\xE0 voir \x9Cuvres.txt");
   }
   SUBCASE("characters outside Windows-1252") {
     saving.SetDataFileName(u"C:\\\u6620\u753B\\\u0444\u0438\u043B\u044C\u043C\u044B.txt");
-    saving.SaveSettings();
   }
+  saving.Save();
   Settings loading(store);
-  loading.LoadSettings();
+  loading.Load();
   CHECK(loading.DataFileName() == saving.DataFileName());
+}
+
+// A narrow reader sees the name in the ANSI code page, which the system's language decides: the
+// bytes below are code page 1252's.
+TEST_CASE("a saved name with Windows-1252 accents is byte-compatible for narrow readers" *
+          doctest::skip(GetACP() != 1252)) {
+  const ScratchKey key;
+  win::RegistryStore store(key.path);
+  Settings saving(store);
+  saving.SetDataFileName(u"C:\\Cin\u00E9ma\\\u00E0 voir \u0153uvres.txt");
+  saving.Save();
+  DWORD type = 0;
+  const std::string narrow = key.ReadNarrow(type);
+  CHECK(type == REG_SZ);
+  // No terminating NUL: the stored size is the name's length exactly.
+  CHECK(narrow == "C:\\Cin\xE9ma\\\xE0 voir \x9Cuvres.txt");
 }
 
 TEST_CASE("saving creates the key") {
   const ScratchKey key;
   win::RegistryStore store(key.path);
   Settings settings(store);
-  settings.LoadSettings();
-  settings.SaveSettings();
+  settings.Load();
+  settings.Save();
   DWORD type = 0;
   CHECK(key.ReadNarrow(type) == "video.txt");
   CHECK(type == REG_SZ);

@@ -1,5 +1,7 @@
 #include <doctest/doctest.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,6 +38,12 @@ struct DeviceLog {
   bool losesSounds = false;
   // Play() waits for this event first.
   HANDLE gate = nullptr;
+  // The next start is heard this late (a sound output waking up), once.
+  milliseconds lateBy{0};
+  // Lost sounds end at last: their devices answer again.
+  bool lostSoundsEnd = false;
+  // When each start is heard, from the first sample to the last, whichever the device.
+  std::vector<std::pair<milliseconds, milliseconds>> heard;
 
   void Note(const char* request) {
     requests.emplace_back(request);
@@ -56,7 +64,7 @@ struct DeviceLog {
 
 // A sound of kLength on the test's clock, playing from where it stands, as MCI does: a start
 // at its end plays nothing.
-class FakeDevice final : public win::SoundDevice {
+class FakeDevice final : public SoundDevice {
  public:
   FakeDevice(DeviceLog& log, const milliseconds& now) : log_(log), now_(now) {
     log_.Note("open");
@@ -71,7 +79,8 @@ class FakeDevice final : public win::SoundDevice {
   }
 
   bool IsPlaying() override {
-    return startedAt_.has_value() && (lost_ || now_ - *startedAt_ < kLength - from_);
+    return startedAt_.has_value() &&
+           ((lost_ && !log_.lostSoundsEnd) || now_ - *startedAt_ < kLength - from_);
   }
   bool IsAtEnd() override { return Position() >= kLength; }
   void Rewind() override {
@@ -88,7 +97,9 @@ class FakeDevice final : public win::SoundDevice {
       return true;
     }
     from_ = Position();
-    startedAt_ = now_;
+    startedAt_ = now_ + log_.lateBy;
+    log_.lateBy = 0ms;
+    log_.heard.emplace_back(*startedAt_, *startedAt_ + kLength - from_);
     lost_ = log_.losesSounds;
     return true;
   }
@@ -97,15 +108,15 @@ class FakeDevice final : public win::SoundDevice {
     log_.Note("abandon");
     abandoned_ = true;
   }
-
- private:
-  milliseconds Position() const {
+  // Still before its start, a sound late to begin stands where it will begin.
+  milliseconds Position() override {
     if (!startedAt_) {
       return from_;
     }
-    return std::min(kLength, from_ + (now_ - *startedAt_));
+    return std::clamp(from_ + (now_ - *startedAt_), from_, kLength);
   }
 
+ private:
   DeviceLog& log_;
   const milliseconds& now_;
   milliseconds from_{0};
@@ -159,7 +170,7 @@ TEST_CASE("a sound that does not start keeps still until the next title, then tr
 
   // The device is back for the next title.
   bench.log.refuses = false;
-  player.TryAgain();
+  player.ClearRefusal();
   CHECK_FALSE(player.IsSilent());
   player.Play();
   CHECK(bench.log.Requests(1) == Requests{"play", "play"});
@@ -183,9 +194,61 @@ TEST_CASE("a sound still playing long after its end was lost: it is let go and o
   player.Play();
   CHECK(bench.log.opened == 2);
   // Not a word to the lost device after that: it would never answer.
-  CHECK(bench.log.Requests(1) == Requests{"play", "abandon"});
+  CHECK(bench.log.Requests(1) == Requests{"play"});
   CHECK(bench.log.Requests(2) == Requests{"play"});
   CHECK_FALSE(player.IsSilent());
+}
+
+TEST_CASE("a sound output that starts 3 s late plays the sound once, on its one device") {
+  Bench bench;
+  bench.log.lateBy = 3000ms;
+  {
+    SoundPlayer player(bench.Opener(), bench.Clock());
+    // A letter every 10 ms for 6 s.
+    for (; bench.now < 6000ms; bench.now += 10ms) {
+      player.Play();
+    }
+  }
+  CHECK(bench.log.opened == 1);
+  REQUIRE(bench.log.heard.size() >= 2);
+  CHECK(bench.log.heard[0].first == 3000ms);
+  // Never two at once: each begins once the one before has ended.
+  for (std::size_t k = 1; k < bench.log.heard.size(); ++k) {
+    CAPTURE(k);
+    CHECK(bench.log.heard[k].first >= bench.log.heard[k - 1].second);
+  }
+  CHECK(bench.log.Requests(1).back() == "close");
+}
+
+TEST_CASE("a lost device is closed once its sound ends, and let go at the end if it never does") {
+  for (const bool ends : {true, false}) {
+    CAPTURE(ends);
+    Bench bench;
+    bench.log.losesSounds = true;
+    {
+      SoundPlayer player(bench.Opener(), bench.Clock());
+      player.Play();
+      bench.log.losesSounds = false;
+      bench.now = kLength + SoundPlayer::kLostAfter;
+      player.Play();
+      bench.now += 1ms;
+      player.Play();
+      REQUIRE(bench.log.opened == 2);
+      // Not a word to the lost device while it claims to play: it would never answer.
+      CHECK(bench.log.requests == Requests{"open", "play", "open", "play"});
+      bench.log.lostSoundsEnd = ends;
+      bench.now += 2 * kLength;
+      player.Play();
+      // The end comes once the new device's sound is over.
+      bench.now += 2 * kLength;
+    }
+    // The log of both devices in turn: the first opened, the second opened and played; then the
+    // first closed once it answers, or let go at the very end, after the second is closed.
+    const Requests expected =
+        ends ? Requests{"open", "play", "open", "play", "close", "rewind", "play", "close"}
+             : Requests{"open", "play", "open", "play", "rewind", "play", "close", "abandon"};
+    CHECK(bench.log.requests == expected);
+  }
 }
 
 TEST_CASE("a sound that cannot be opened is silent") {
@@ -193,7 +256,7 @@ TEST_CASE("a sound that cannot be opened is silent") {
   SoundPlayer player([] { return nullptr; }, bench.Clock());
   CHECK(player.IsSilent());
   CHECK_NOTHROW(player.Play());
-  player.TryAgain();
+  player.ClearRefusal();
   CHECK(player.IsSilent());
 }
 
@@ -218,12 +281,12 @@ TEST_CASE("the sounds are opened, played and closed on a thread of their own, on
   {
     Sounds sounds(typing.Opener(), closing.Opener(), typing.Clock(), [&] { prepared = true; });
     // The first letter comes before the sounds are asked to get ready: its sound waits for them.
-    sounds.NewTitle();
+    sounds.ClearRefusals();
     sounds.PlayTyping();
     sounds.PlayClosing();
     CHECK(typing.log.opened == 0);
     CHECK(closing.log.opened == 0);
-    sounds.GetReady();
+    sounds.StartSoundThread();
   }
   CHECK(prepared);
   CHECK(typing.log.Requests(1).front() == "play");
@@ -236,14 +299,29 @@ TEST_CASE("the sounds are opened, played and closed on a thread of their own, on
   }
 }
 
+TEST_CASE("a closing sound not begun when a new title starts is dropped, never played late") {
+  Bench typing;
+  Bench closing;
+  {
+    Sounds sounds(typing.Opener(), closing.Opener(), typing.Clock(), [] {});
+    // Asked for before the sounds are ready, as a tick under a start-up box does.
+    sounds.PlayClosing();
+    sounds.ClearRefusals();
+    sounds.PlayTyping();
+    sounds.StartSoundThread();
+  }
+  CHECK(typing.log.Requests(1).front() == "play");
+  CHECK(closing.log.Requests(1) == Requests{"close"});
+}
+
 TEST_CASE("requests return at once while the sound system hangs") {
   Bench typing;
   Bench closing;
-  const win::FileHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  const win::KernelHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   typing.log.gate = gate.get();
   {
     Sounds sounds(typing.Opener(), closing.Opener(), typing.Clock(), [] {});
-    sounds.GetReady();
+    sounds.StartSoundThread();
     // The typing sound's start hangs; the ticks that follow must not.
     sounds.PlayTyping();
     struct Ticks {
@@ -257,9 +335,20 @@ TEST_CASE("requests return at once while the sound system hangs") {
         return 0;
       }
     } ticks{sounds};
-    const win::FileHandle ticker(CreateThread(nullptr, 0, &Ticks::Run, &ticks, 0, nullptr));
-    CHECK(WaitForSingleObject(ticker.get(), 5000) == WAIT_OBJECT_0);
+    const auto started = std::chrono::steady_clock::now();
+    const win::KernelHandle ticker(CreateThread(nullptr, 0, &Ticks::Run, &ticks, 0, nullptr));
+    // Long enough for 101 requests at the bound below: the bound decides, not the wait.
+    const bool ended = WaitForSingleObject(ticker.get(), 15000) == WAIT_OBJECT_0;
+    const auto took =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
     SetEvent(gate.get());
+    REQUIRE(ended);
+    // A request only hands its work over: a millisecond or less each. 100 ms each would be a
+    // whole second of ticks lost on every request, whatever the machine.
+    const double perRequest = took.count() / 101;
+    MESSAGE("101 requests while the sound system hangs: ", took.count(), " ms, ", perRequest,
+            " ms each");
+    CHECK(perRequest < 100);
   }
   CHECK(typing.log.Requests(1).front() == "play");
   CHECK(closing.log.Requests(1).front() == "play");
@@ -278,15 +367,22 @@ TEST_CASE("sound files that cannot be opened give no device") {
 
 TEST_CASE("a sound file opens as often as asked, with its length") {
   const std::wstring closing = std::filesystem::path(ZAPOTINE_RESOURCES "/caisse.wav").wstring();
-  const std::unique_ptr<win::SoundDevice> first = win::OpenWaveSound(closing);
-  const std::unique_ptr<win::SoundDevice> second = win::OpenWaveSound(closing);
+  const std::unique_ptr<win::MciWaveSound> first = win::OpenWaveSound(closing);
+  const std::unique_ptr<win::MciWaveSound> second = win::OpenWaveSound(closing);
   REQUIRE(first != nullptr);
   REQUIRE(second != nullptr);
   CHECK(first->Length() == 1240ms);
   CHECK_FALSE(first->IsAtEnd());
 }
 
-TEST_CASE("a sound played to its end plays again from the top") {
+// Whether the system has a sound output to play into: none without a sound server (run under
+// scripts/with-wine.sh for one). Asked once, before the tests run.
+bool SoundOutputHere() {
+  return waveOutGetNumDevs() > 0;
+}
+
+TEST_CASE("a sound played to its end plays again from the top" *
+          doctest::skip(!SoundOutputHere())) {
   // A tenth of a second of silence, 16-bit mono at 22050 Hz.
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() /
@@ -314,21 +410,19 @@ TEST_CASE("a sound played to its end plays again from the top") {
     put(dataSize, 4);
     out << std::string(dataSize, '\0');
   }
-  std::unique_ptr<win::SoundDevice> device = win::OpenWaveSound(file.wstring());
+  std::unique_ptr<win::MciWaveSound> device = win::OpenWaveSound(file.wstring());
   REQUIRE(device != nullptr);
-  if (!device->Play() || !device->IsPlaying()) {
-    MESSAGE("No sound output here (run under scripts/with-wine.sh): not played");
-  } else {
-    for (int wait = 0; wait < 500 && device->IsPlaying(); ++wait) {
-      Sleep(10);
-    }
-    REQUIRE_FALSE(device->IsPlaying());
-    CHECK(device->IsAtEnd());
-    device->Rewind();
-    CHECK_FALSE(device->IsAtEnd());
-    CHECK(device->Play());
-    CHECK(device->IsPlaying());
+  REQUIRE(device->Play());
+  CHECK(device->IsPlaying());
+  for (int wait = 0; wait < 500 && device->IsPlaying(); ++wait) {
+    Sleep(10);
   }
+  REQUIRE_FALSE(device->IsPlaying());
+  CHECK(device->IsAtEnd());
+  device->Rewind();
+  CHECK_FALSE(device->IsAtEnd());
+  CHECK(device->Play());
+  CHECK(device->IsPlaying());
   device.reset();
   std::filesystem::remove(file);
 }

@@ -45,3 +45,52 @@ TEST_CASE("a system function found while running is the DLL's own, and can be ca
   GetSystemDirectoryW(expected, MAX_PATH);
   CHECK(std::wstring(folder) == expected);
 }
+
+namespace {
+
+// Whether the function of `entry` was found, as its DLL exports it, in that DLL of the system
+// folder.
+template <const auto& entry>
+bool FoundInSystemFolder() {
+  const auto function = win::SystemFunction<entry>();
+  const HMODULE module = GetModuleHandleW(entry.dll);
+  if (function == nullptr || module == nullptr) {
+    return false;
+  }
+  wchar_t file[MAX_PATH] = {};
+  GetModuleFileNameW(module, file, MAX_PATH);
+  wchar_t folder[MAX_PATH] = {};
+  GetSystemDirectoryW(folder, MAX_PATH);
+  return lstrcmpiW(file, (std::wstring(folder) + L"\\" + entry.dll).c_str()) == 0 &&
+         reinterpret_cast<void*>(function) ==
+             reinterpret_cast<void*>(GetProcAddress(module, entry.name));
+}
+
+}  // namespace
+
+TEST_CASE("every function of the table is found, in the system folder's DLL it names") {
+  struct Row {
+    const char* name;
+    bool found;
+  };
+  const Row kRows[] = {
+      {win::kGetDpiForWindow.name, FoundInSystemFolder<win::kGetDpiForWindow>()},
+      {win::kAdjustWindowRectExForDpi.name, FoundInSystemFolder<win::kAdjustWindowRectExForDpi>()},
+      {win::kGetOpenFileName.name, FoundInSystemFolder<win::kGetOpenFileName>()},
+      {win::kDragQueryFile.name, FoundInSystemFolder<win::kDragQueryFile>()},
+      {win::kDragFinish.name, FoundInSystemFolder<win::kDragFinish>()},
+      {win::kShellExecute.name, FoundInSystemFolder<win::kShellExecute>()},
+      {win::kNormalizeString.name, FoundInSystemFolder<win::kNormalizeString>()},
+      {win::kScriptItemize.name, FoundInSystemFolder<win::kScriptItemize>()},
+      {win::kScriptShape.name, FoundInSystemFolder<win::kScriptShape>()},
+      {win::kScriptPlace.name, FoundInSystemFolder<win::kScriptPlace>()},
+      {win::kScriptLayout.name, FoundInSystemFolder<win::kScriptLayout>()},
+      {win::kScriptTextOut.name, FoundInSystemFolder<win::kScriptTextOut>()},
+      {win::kScriptGetFontProperties.name, FoundInSystemFolder<win::kScriptGetFontProperties>()},
+      {win::kScriptFreeCache.name, FoundInSystemFolder<win::kScriptFreeCache>()},
+  };
+  for (const Row& row : kRows) {
+    CAPTURE(std::string(row.name));
+    CHECK(row.found);
+  }
+}

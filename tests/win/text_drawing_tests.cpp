@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,6 +131,87 @@ class Canvas {
   HGDIOBJ previous_ = nullptr;
   FontHandle font_ = MakeFont(kLabelFont, 96);
   TextPainter painter_{font_.get()};
+};
+
+// Windows refuses to delete a GDI object that is selected into a device context: DeleteObject
+// fails and the object stays for good. Wine deletes it later instead, when it is no longer
+// selected, so that the leak cannot be seen there. While a watch is on, this program's calls to
+// DeleteObject go through it, and it counts those that Windows would refuse.
+class SelectedDeletionWatch {
+ public:
+  explicit SelectedDeletionWatch(HDC dc) {
+    REQUIRE(watched_ == nullptr);
+    watched_ = dc;
+    refused_ = 0;
+    slots_ = ImportSlots("gdi32.dll", "DeleteObject");
+    REQUIRE_FALSE(slots_.empty());
+    original_ = reinterpret_cast<decltype(&DeleteObject)>(*slots_.front());
+    for (void** slot : slots_) {
+      Write(slot, reinterpret_cast<void*>(&DeleteAsWindows));
+    }
+  }
+  SelectedDeletionWatch(const SelectedDeletionWatch&) = delete;
+  SelectedDeletionWatch& operator=(const SelectedDeletionWatch&) = delete;
+  ~SelectedDeletionWatch() {
+    for (void** slot : slots_) {
+      Write(slot, reinterpret_cast<void*>(original_));
+    }
+    watched_ = nullptr;
+  }
+
+  int refused() const { return refused_; }
+
+ private:
+  static BOOL WINAPI DeleteAsWindows(HGDIOBJ object) {
+    const DWORD type = GetObjectType(object);
+    if (type != 0 && GetCurrentObject(watched_, static_cast<UINT>(type)) == object) {
+      ++refused_;
+    }
+    // Deleted all the same (later, under Wine): the test itself leaks nothing.
+    return original_(object);
+  }
+
+  // The entries of this program's import table that hold `dll`'s `function`.
+  static std::vector<void**> ImportSlots(const char* dll, const char* function) {
+    auto* const base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    const auto* const dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* const nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    std::vector<void**> slots;
+    for (auto* entry =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         entry->Name != 0; ++entry) {
+      if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), dll) != 0) {
+        continue;
+      }
+      auto* name = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
+      auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
+      for (; name->u1.AddressOfData != 0; ++name, ++slot) {
+        if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal)) {
+          continue;
+        }
+        const auto* byName =
+            reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData);
+        if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0) {
+          slots.push_back(reinterpret_cast<void**>(&slot->u1.Function));
+        }
+      }
+    }
+    return slots;
+  }
+
+  static void Write(void** slot, void* value) {
+    DWORD protection = 0;
+    REQUIRE(VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &protection));
+    *slot = value;
+    VirtualProtect(slot, sizeof *slot, protection, &protection);
+  }
+
+  static inline HDC watched_ = nullptr;
+  static inline int refused_ = 0;
+  static inline decltype(&DeleteObject) original_ = nullptr;
+  std::vector<void**> slots_;
 };
 
 }  // namespace
@@ -280,4 +362,56 @@ TEST_CASE("in any script, a line is centred, clipped at the label's edges and ne
   CHECK(ink.top >= label.top);
   CHECK(ink.bottom <= label.bottom);
   CHECK_FALSE(canvas.InkBetween(painted, canvas.lineHeight(), label.bottom - label.top));
+}
+
+TEST_CASE("each character keeps the label's font wherever that font has it") {
+  Canvas canvas;
+  const FontHandle labelFont = MakeFont(kLabelFont, 96);
+  TextPainter painter(labelFont.get());
+  const std::wstring_view kTitles[] = {
+      L"Caf\u00E9 \u2014 \u0421\u0442\u0430\u043B\u043A\u0435\u0440 \u2014 "
+      L"\u5343\u3068\u5343\u5C0B",
+      L"\u5343\u3068\u5343\u5C0B Brazil",
+      L"Am\u00E9lie \u03A9 Am\u00E9lie",
+      L"\u05E9\u05DC\u05D5\u05DD Caf\u00E9 \u05E9\u05DC\u05D5\u05DD",
+      L"\U0001F3AC Caf\u00E9 \u0151",
+  };
+  for (const std::wstring_view title : kTitles) {
+    CAPTURE(title.size());
+    // Which characters the label's font has, asked of the font alone.
+    std::vector<WORD> glyphs(title.size());
+    {
+      const ScopedSelection selected(canvas.dc(), labelFont.get());
+      REQUIRE(GetGlyphIndicesW(canvas.dc(), title.data(), static_cast<int>(title.size()),
+                               glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR);
+    }
+    const std::vector<HFONT> fonts = painter.FontOfEachCharacter(canvas.dc(), title);
+    REQUIRE(fonts.size() == title.size());
+    for (std::size_t i = 0; i < title.size(); ++i) {
+      CAPTURE(i);
+      const bool labelHasIt = glyphs[i] != 0xFFFF && (title[i] < 0xD800 || title[i] > 0xDFFF);
+      CHECK((fonts[i] == labelFont.get()) == labelHasIt);
+    }
+  }
+}
+
+TEST_CASE("no font is deleted while selected, however often the density changes") {
+  Canvas canvas;
+  const HGDIOBJ before = GetCurrentObject(canvas.dc(), OBJ_FONT);
+  const SelectedDeletionWatch watch(canvas.dc());
+  // A new label font and painter at each density, as the window makes them.
+  for (const UINT dpi : {96u, 144u, 120u, 96u}) {
+    CAPTURE(dpi);
+    const FontHandle font = MakeFont(kLabelFont, dpi);
+    TextPainter painter(font.get());
+    for (const std::wstring_view title :
+         {L"Caf\u00E9 \u2014 \u0421\u0442\u0430\u043B\u043A\u0435\u0440 \u2014 "
+          L"\u5343\u3068\u5343\u5C0B \U0001F3AC"sv,
+          L"\u0627\u0644\u0631\u0633\u0627\u0644\u0629 \u0151 \uD55C"sv}) {
+      canvas.Clear();
+      painter.Paint(canvas.dc(), canvas.label(), title);
+      CHECK(GetCurrentObject(canvas.dc(), OBJ_FONT) == before);
+    }
+  }
+  CHECK(watch.refused() == 0);
 }

@@ -1,5 +1,6 @@
 #include <doctest/doctest.h>
 
+#include <iterator>
 #include <string>
 
 #include "titles/text_encoding.h"
@@ -38,9 +39,16 @@ TEST_CASE("characters outside Windows-1252 become question marks") {
         "?!");
 }
 
-TEST_CASE("file names pass unchanged, whatever their characters") {
-  const std::u16string name = u"C:\\\u6620\u753B\\\U0001F3AC.txt";
-  CHECK(FileNameFromWide(WideFromFileName(name)) == name);
+TEST_CASE("UTF-16 text and Windows' wide text are the same units, lone surrogates too") {
+  // Each unit as it is, a surrogate pair as two units, a lone surrogate too.
+  const char16_t units[] = {u'C', u':', u'\\', 0x6620, 0x753B, u'\\', 0xD83C, 0xDFAC, 0xDC00, u'.'};
+  const wchar_t wideUnits[] = {L'C',  L':',   L'\\',  0x6620, 0x753B,
+                               L'\\', 0xD83C, 0xDFAC, 0xDC00, L'.'};
+  const std::u16string name(std::begin(units), std::end(units));
+  const std::wstring wide(std::begin(wideUnits), std::end(wideUnits));
+  CHECK(WideView(name) == wide);
+  CHECK(Utf16View(wide) == name);
+  CHECK(std::wstring_view(WideCString(name)) == wide);
 }
 
 TEST_CASE("UTF-8 converts both ways, broken sequences as U+FFFD") {

@@ -1,6 +1,7 @@
 #include <doctest/doctest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,8 +13,8 @@ using namespace zapotine;
 
 namespace {
 
-win::FileHandle ManualEvent() {
-  return win::FileHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+win::KernelHandle ManualEvent() {
+  return win::KernelHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
 }
 
 // Notes what it is asked and on which thread; its first round can be held at a gate.
@@ -21,9 +22,9 @@ class Recorder final : public win::Worker::Service {
  public:
   std::vector<std::string> calls;
   std::vector<DWORD> threads;
-  win::FileHandle gate = ManualEvent();
-  win::FileHandle inFirstRound = ManualEvent();
-  win::FileHandle finished = ManualEvent();
+  win::KernelHandle gate = ManualEvent();
+  win::KernelHandle inFirstRound = ManualEvent();
+  win::KernelHandle finished = ManualEvent();
   bool holdFirstRound = false;
 
   void Start() override { Note("start"); }
@@ -114,9 +115,18 @@ TEST_CASE("the end does not wait for a service that hangs") {
       return 0;
     }
   } owner{service};
-  const win::FileHandle thread(CreateThread(nullptr, 0, &Owner::Run, &owner, 0, nullptr));
+  const auto started = std::chrono::steady_clock::now();
+  const win::KernelHandle thread(CreateThread(nullptr, 0, &Owner::Run, &owner, 0, nullptr));
   const auto patience = static_cast<DWORD>(win::Worker::kStopWait.count() + 5000);
-  CHECK(WaitForSingleObject(thread.get(), patience) == WAIT_OBJECT_0);
+  const bool ended = WaitForSingleObject(thread.get(), patience) == WAIT_OBJECT_0;
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started);
+  CHECK(ended);
+  // The end gives the service its promised wait, and not much more: half a second beyond it is
+  // a wait of its own, whatever the machine.
+  MESSAGE("the end took ", took.count(), " ms for a promised ", win::Worker::kStopWait.count(),
+          " ms");
+  CHECK(took < win::Worker::kStopWait + std::chrono::milliseconds(500));
   // Let go, the service still finishes, its state kept alive for it.
   SetEvent(service->gate.get());
   CHECK(WaitForSingleObject(service->finished.get(), 5000) == WAIT_OBJECT_0);

@@ -11,10 +11,7 @@ constexpr UINT kDesignDpi = 96;
 }  // namespace
 
 UINT DpiOf(HWND window) {
-  // Windows 10 1607 and later.
-  static const auto getDpiForWindow =
-      FindSystemFunction<decltype(GetDpiForWindow)>(L"user32.dll", "GetDpiForWindow");
-  if (getDpiForWindow != nullptr) {
+  if (const auto getDpiForWindow = SystemFunction<kGetDpiForWindow>(); getDpiForWindow != nullptr) {
     // 0 for something that is not a window.
     if (const UINT dpi = getDpiForWindow(window); dpi != 0) {
       return dpi;
@@ -34,10 +31,7 @@ UINT ScreenDpi() {
 }
 
 RECT FrameAround(const RECT& client, DWORD style, DWORD exStyle, UINT dpi) {
-  // Windows 10 1607 and later.
-  static const auto adjustWindowRectExForDpi =
-      FindSystemFunction<decltype(AdjustWindowRectExForDpi)>(L"user32.dll",
-                                                             "AdjustWindowRectExForDpi");
+  const auto adjustWindowRectExForDpi = SystemFunction<kAdjustWindowRectExForDpi>();
   RECT frame = client;
   if (adjustWindowRectExForDpi != nullptr) {
     adjustWindowRectExForDpi(&frame, style, FALSE, exStyle, dpi);
@@ -45,6 +39,12 @@ RECT FrameAround(const RECT& client, DWORD style, DWORD exStyle, UINT dpi) {
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   }
   return frame;
+}
+
+void MoveScaled(HWND control, const RECT& design, UINT dpi) {
+  MoveWindow(control, Scaled(design.left, dpi), Scaled(design.top, dpi),
+             Scaled(design.right - design.left, dpi), Scaled(design.bottom - design.top, dpi),
+             TRUE);
 }
 
 }  // namespace zapotine::win

@@ -6,19 +6,6 @@ namespace zapotine::win {
 
 namespace {
 
-// shell32 is loaded when the first drop arrives, not at every start.
-struct DropFunctions {
-  decltype(DragQueryFileW)* queryFile =
-      FindSystemFunction<decltype(DragQueryFileW)>(L"shell32.dll", "DragQueryFileW");
-  decltype(DragFinish)* finish =
-      FindSystemFunction<decltype(DragFinish)>(L"shell32.dll", "DragFinish");
-};
-
-const DropFunctions& Shell() {
-  static const DropFunctions functions;
-  return functions;
-}
-
 // Hands the drop's memory back however its reading ends.
 class DropOwner {
  public:
@@ -26,8 +13,8 @@ class DropOwner {
   DropOwner(const DropOwner&) = delete;
   DropOwner& operator=(const DropOwner&) = delete;
   ~DropOwner() {
-    if (Shell().finish != nullptr) {
-      Shell().finish(drop_);
+    if (const auto finish = SystemFunction<kDragFinish>(); finish != nullptr) {
+      finish(drop_);
     }
   }
 
@@ -41,7 +28,7 @@ constexpr UINT kCountQuery = 0xFFFFFFFF;
 
 std::optional<std::wstring> TakeFirstDroppedFile(HDROP drop) {
   const DropOwner owner(drop);
-  const auto queryFile = Shell().queryFile;
+  const auto queryFile = SystemFunction<kDragQueryFile>();
   if (queryFile == nullptr || queryFile(drop, kCountQuery, nullptr, 0) == 0) {
     return std::nullopt;
   }

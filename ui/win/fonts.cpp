@@ -1,6 +1,6 @@
 #include "ui/win/fonts.h"
 
-#include "ui/win/window.h"
+#include "ui/win/dpi.h"
 
 namespace zapotine::win {
 
@@ -14,11 +14,11 @@ FontHandle MakeFont(const FontDesign& design, UINT dpi) {
   return FontHandle(CreateFontIndirectW(&font));
 }
 
-SIZE TextExtent(HWND window, HFONT font, const std::wstring& text) {
+SIZE TextExtent(HWND window, HFONT font, std::wstring_view text) {
   SIZE size{};
   const WindowDc dc(window);
   const ScopedSelection selection(dc.get(), font);
-  GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+  GetTextExtentPoint32W(dc.get(), text.data(), static_cast<int>(text.size()), &size);
   return size;
 }
 

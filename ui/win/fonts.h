@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include <string>
+#include <string_view>
 
 #include "ui/win/handles.h"
 
@@ -19,6 +19,6 @@ struct FontDesign {
 FontHandle MakeFont(const FontDesign& design, UINT dpi);
 
 // The size of `text` drawn in `font` on `window`.
-SIZE TextExtent(HWND window, HFONT font, const std::wstring& text);
+SIZE TextExtent(HWND window, HFONT font, std::wstring_view text);
 
 }  // namespace zapotine::win

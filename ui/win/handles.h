@@ -51,7 +51,7 @@ inline void DestroyMenuHandle(HMENU menu) {
 }
 
 using FontHandle = Owned<HFONT, DeleteGdiObject>;
-using FileHandle = Owned<HANDLE, CloseKernelHandle>;
+using KernelHandle = Owned<HANDLE, CloseKernelHandle>;
 using RegistryKey = Owned<HKEY, CloseRegistryKey>;
 using MenuHandle = Owned<HMENU, DestroyMenuHandle>;
 

@@ -1,79 +1,57 @@
 #include "ui/win/mci_sound.h"
 
-#include <windows.h>
-// After windows.h, which it builds on.
-#include <mmsystem.h>
-
 #include <atomic>
 #include <chrono>
 #include <string>
 
-#include "ui/win/system.h"
-
 namespace zapotine::win {
 
-namespace {
+MciWaveSound::MciWaveSound(MCIDEVICEID id)
+    : id_(id), length_(static_cast<std::chrono::milliseconds::rep>(Status(MCI_STATUS_LENGTH))) {}
 
-class MciWaveDevice final : public SoundDevice {
- public:
-  explicit MciWaveDevice(MCIDEVICEID id)
-      : id_(id), length_(static_cast<std::chrono::milliseconds::rep>(Status(MCI_STATUS_LENGTH))) {}
-  MciWaveDevice(const MciWaveDevice&) = delete;
-  MciWaveDevice& operator=(const MciWaveDevice&) = delete;
-  ~MciWaveDevice() override {
-    if (!abandoned_) {
-      MCI_GENERIC_PARMS close{};
-      mciSendCommandW(id_, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&close));
-    }
+MciWaveSound::~MciWaveSound() {
+  if (!abandoned_) {
+    MCI_GENERIC_PARMS close{};
+    mciSendCommandW(id_, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&close));
   }
-
-  bool IsPlaying() override { return Status(MCI_STATUS_MODE) == MCI_MODE_PLAY; }
-  bool IsAtEnd() override {
-    return Status(MCI_STATUS_POSITION) >= static_cast<DWORD_PTR>(length_.count());
-  }
-  // Every command gets its parameter block, even when no field of it is used: without one, Wine
-  // refuses the command and the sound stays at its end.
-  void Rewind() override {
-    MCI_SEEK_PARMS seek{};
-    mciSendCommandW(id_, MCI_SEEK, MCI_SEEK_TO_START | MCI_WAIT,
-                    reinterpret_cast<DWORD_PTR>(&seek));
-  }
-  bool Play() override {
-    MCI_PLAY_PARMS play{};
-    return mciSendCommandW(id_, MCI_PLAY, 0, reinterpret_cast<DWORD_PTR>(&play)) == 0;
-  }
-  std::chrono::milliseconds Length() override { return length_; }
-  void Abandon() override { abandoned_ = true; }
-
- private:
-  DWORD_PTR Status(DWORD item) const {
-    MCI_STATUS_PARMS status{};
-    status.dwItem = item;
-    if (mciSendCommandW(id_, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT,
-                        reinterpret_cast<DWORD_PTR>(&status)) != 0) {
-      return 0;
-    }
-    return status.dwReturn;
-  }
-
-  MCIDEVICEID id_;
-  std::chrono::milliseconds length_;
-  bool abandoned_ = false;
-};
-
-bool IsFile(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::wstring ProgramFolder() {
-  const std::wstring path = ProgramPath();
-  return path.substr(0, path.find_last_of(L"\\/"));
+bool MciWaveSound::IsPlaying() {
+  return Status(MCI_STATUS_MODE) == MCI_MODE_PLAY;
 }
 
-}  // namespace
+bool MciWaveSound::IsAtEnd() {
+  return Position() >= length_;
+}
 
-std::unique_ptr<SoundDevice> OpenWaveSound(const std::wstring& path) {
+std::chrono::milliseconds MciWaveSound::Position() {
+  return std::chrono::milliseconds(
+      static_cast<std::chrono::milliseconds::rep>(Status(MCI_STATUS_POSITION)));
+}
+
+// Every command gets its parameter block, even when no field of it is used: without one, Wine
+// refuses the command and the sound stays at its end.
+void MciWaveSound::Rewind() {
+  MCI_SEEK_PARMS seek{};
+  mciSendCommandW(id_, MCI_SEEK, MCI_SEEK_TO_START | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&seek));
+}
+
+bool MciWaveSound::Play() {
+  MCI_PLAY_PARMS play{};
+  return mciSendCommandW(id_, MCI_PLAY, 0, reinterpret_cast<DWORD_PTR>(&play)) == 0;
+}
+
+DWORD_PTR MciWaveSound::Status(DWORD item) const {
+  MCI_STATUS_PARMS status{};
+  status.dwItem = item;
+  if (mciSendCommandW(id_, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT,
+                      reinterpret_cast<DWORD_PTR>(&status)) != 0) {
+    return 0;
+  }
+  return status.dwReturn;
+}
+
+std::unique_ptr<MciWaveSound> OpenWaveSound(const std::wstring& path) {
   if (path.empty()) {
     return nullptr;
   }
@@ -96,22 +74,11 @@ std::unique_ptr<SoundDevice> OpenWaveSound(const std::wstring& path) {
   set.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
   mciSendCommandW(open.wDeviceID, MCI_SET, MCI_SET_TIME_FORMAT | MCI_WAIT,
                   reinterpret_cast<DWORD_PTR>(&set));
-  return std::make_unique<MciWaveDevice>(open.wDeviceID);
+  return std::make_unique<MciWaveSound>(open.wDeviceID);
 }
 
 void PrepareWaveOutput() {
   waveOutGetNumDevs();
-}
-
-std::wstring FindSoundFile(const std::wstring& fileName) {
-  if (IsFile(fileName)) {
-    return FullPathName(fileName);
-  }
-  const std::wstring besideProgram = ProgramFolder() + L"\\" + fileName;
-  if (IsFile(besideProgram)) {
-    return besideProgram;
-  }
-  return {};
 }
 
 }  // namespace zapotine::win

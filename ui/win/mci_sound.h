@@ -1,23 +1,49 @@
 // Wave sounds through the Windows multimedia system (MCI).
 #pragma once
 
+#include <windows.h>
+// After windows.h, which it builds on.
+#include <mmsystem.h>
+
+#include <chrono>
 #include <memory>
 #include <string>
 
-#include "ui/win/sound_device.h"
-
 namespace zapotine::win {
+
+// An open wave file: what the sound player needs of it (ui/sound_device.h).
+class MciWaveSound {
+ public:
+  explicit MciWaveSound(MCIDEVICEID id);
+  MciWaveSound(const MciWaveSound&) = delete;
+  MciWaveSound& operator=(const MciWaveSound&) = delete;
+  ~MciWaveSound();
+
+  bool IsPlaying();
+  bool IsAtEnd();
+  // Where the sound stands: it moves while the sound is heard.
+  std::chrono::milliseconds Position();
+  void Rewind();
+  // Starts playing without waiting; false when the system refuses.
+  bool Play();
+  std::chrono::milliseconds Length() const { return length_; }
+  // Lets go of the device without another word to it (see ui/sound_device.h).
+  void Abandon() { abandoned_ = true; }
+
+ private:
+  DWORD_PTR Status(DWORD item) const;
+
+  MCIDEVICEID id_;
+  std::chrono::milliseconds length_;
+  bool abandoned_ = false;
+};
 
 // Opens a wave file as an MCI device; nothing when it cannot be opened. MCI devices belong to the
 // thread that opens them: every command to this one must come from the same thread.
-std::unique_ptr<SoundDevice> OpenWaveSound(const std::wstring& path);
+std::unique_ptr<MciWaveSound> OpenWaveSound(const std::wstring& path);
 
 // Gets the system's wave output ready: its first use loads and starts the sound drivers, which
 // under Wine takes from 25 ms to over a second.
 void PrepareWaveOutput();
-
-// Where a sound file is looked for: the current directory, then the program's own folder.
-// Empty when it is in neither.
-std::wstring FindSoundFile(const std::wstring& fileName);
 
 }  // namespace zapotine::win

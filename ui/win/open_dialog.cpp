@@ -22,10 +22,7 @@ constexpr wchar_t kFilter[] =
 }  // namespace
 
 std::optional<std::wstring> OpenDialog::Run(HWND owner) {
-  // comdlg32 brings the printing stack with it: it is loaded the first time the dialog opens,
-  // not at every start.
-  static const auto getOpenFileName =
-      FindSystemFunction<decltype(GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
+  const auto getOpenFileName = SystemFunction<kGetOpenFileName>();
   if (getOpenFileName == nullptr) {
     throw std::runtime_error("Impossible de charger comdlg32.dll");
   }

@@ -7,9 +7,6 @@
 
 namespace zapotine::win {
 
-inline constexpr wchar_t kSettingsKey[] = L"SOFTWARE\\Talvenor\\Zapotine";
-inline constexpr wchar_t kDataFileNameValue[] = L"NomFichier";
-
 class RegistryStore final : public SettingsStore {
  public:
   // `subKey` of HKEY_CURRENT_USER; tests name a key of their own.

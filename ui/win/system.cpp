@@ -4,17 +4,20 @@
 
 #include <memory>
 
+#include "ui/win/text.h"
+
 namespace zapotine::win {
 
 namespace {
 
 // Calls `get(buffer, size)`, which returns the length it wrote or the size it needs, with a
-// buffer that grows until the whole text fits.
-template <typename Get>
-std::wstring GrowingText(Get get) {
-  std::wstring text(MAX_PATH, L'\0');
+// buffer that grows until the whole text fits. Windows writes a FileName's units as they are.
+template <typename Text = std::wstring, typename Get>
+Text GrowingText(Get get) {
+  Text text(MAX_PATH, {});
   for (;;) {
-    const DWORD length = get(text.data(), static_cast<DWORD>(text.size()));
+    const DWORD length =
+        get(reinterpret_cast<wchar_t*>(text.data()), static_cast<DWORD>(text.size()));
     if (length == 0) {
       return {};
     }
@@ -24,6 +27,11 @@ std::wstring GrowingText(Get get) {
     }
     text.resize(std::max<std::size_t>(length, text.size() * 2));
   }
+}
+
+bool IsFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace
@@ -52,6 +60,12 @@ std::wstring FullPathName(const std::wstring& name) {
   });
 }
 
+FileName FullPathName(const FileName& name) {
+  return GrowingText<FileName>([&name](wchar_t* buffer, DWORD size) {
+    return GetFullPathNameW(WideCString(name), size, buffer, nullptr);
+  });
+}
+
 std::wstring SystemMessage(unsigned long errorCode) {
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
@@ -59,7 +73,7 @@ std::wstring SystemMessage(unsigned long errorCode) {
       nullptr, errorCode, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   const std::unique_ptr<wchar_t, decltype(&LocalFree)> owner(buffer, &LocalFree);
   if (length == 0) {
-    return L"Erreur syst\u00E8me " + std::to_wstring(errorCode);
+    return L"Erreur système " + std::to_wstring(errorCode);
   }
   std::wstring message(buffer, length);
   while (!message.empty() &&
@@ -67,6 +81,22 @@ std::wstring SystemMessage(unsigned long errorCode) {
     message.pop_back();
   }
   return message;
+}
+
+std::wstring ProgramFolder() {
+  const std::wstring path = ProgramPath();
+  return path.substr(0, path.find_last_of(L"\\/"));
+}
+
+std::wstring FindSoundFile(const std::wstring& fileName) {
+  if (IsFile(fileName)) {
+    return FullPathName(fileName);
+  }
+  const std::wstring besideProgram = ProgramFolder() + L"\\" + fileName;
+  if (IsFile(besideProgram)) {
+    return besideProgram;
+  }
+  return {};
 }
 
 }  // namespace zapotine::win

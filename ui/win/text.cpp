@@ -58,16 +58,4 @@ std::string Utf8FromWide(std::wstring_view text) {
   return BytesFrom(CP_UTF8, text);
 }
 
-std::wstring WideFromUtf16(std::u16string_view text) {
-  return {text.begin(), text.end()};
-}
-
-std::wstring WideFromFileName(std::u16string_view name) {
-  return {name.begin(), name.end()};
-}
-
-FileName FileNameFromWide(std::wstring_view name) {
-  return {name.begin(), name.end()};
-}
-
 }  // namespace zapotine::win

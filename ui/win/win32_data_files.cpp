@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "titles/long_names.h"
 #include "ui/win/handles.h"
 #include "ui/win/system.h"
 #include "ui/win/text.h"
@@ -14,7 +15,7 @@ namespace {
 
 class Win32DataFile final : public DataFile {
  public:
-  explicit Win32DataFile(FileHandle file) : file_(std::move(file)) {}
+  explicit Win32DataFile(KernelHandle file) : file_(std::move(file)) {}
 
   std::uint64_t SizeHint() override {
     LARGE_INTEGER size{};
@@ -38,21 +39,39 @@ class Win32DataFile final : public DataFile {
   }
 
  private:
-  FileHandle file_;
+  KernelHandle file_;
 };
+
+// The name the system opens at any length: made absolute against the current folder, then given
+// the extended-length form: a name of 260 characters or more fails otherwise, unless the user
+// switched long names on for the whole system.
+std::wstring OpenableName(const FileName& name) {
+  const FileName full = FullPathName(name);
+  return std::wstring(WideView(full.empty() ? name : ExtendedLengthName(full)));
+}
 
 }  // namespace
 
 std::unique_ptr<DataFile> Win32DataFiles::Open(const FileName& name) {
   // Others may go on writing or renaming the file while it is read: it is read as it comes.
   const HANDLE file =
-      CreateFileW(WideFromFileName(name).c_str(), GENERIC_READ,
+      CreateFileW(OpenableName(name).c_str(), GENERIC_READ,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return nullptr;
   }
-  return std::make_unique<Win32DataFile>(FileHandle(file));
+  KernelHandle owned(file);
+  // Only a file on a disk ends: a pipe, a serial port or the console would hold the window's
+  // thread in the first read for as long as nothing comes, so they do not open as data files.
+  if (GetFileType(owned.get()) != FILE_TYPE_DISK) {
+    return nullptr;
+  }
+  return ReadingFrom(std::move(owned));
+}
+
+std::unique_ptr<DataFile> ReadingFrom(KernelHandle file) {
+  return std::make_unique<Win32DataFile>(std::move(file));
 }
 
 }  // namespace zapotine::win

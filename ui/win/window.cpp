@@ -29,7 +29,7 @@ void Window::CreateWindowOf(const ClassInfo& windowClass, const wchar_t* caption
   CreateWindowExW(exStyle, windowClass.name, caption, style, placement.x, placement.y,
                   placement.width, placement.height, owner, nullptr, instance, this);
   if (hwnd_ == nullptr) {
-    throw std::runtime_error("CreateWindowEx failed");
+    throw std::runtime_error("Impossible de créer la fenêtre");
   }
 }
 
@@ -84,26 +84,49 @@ HWND CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, H
                                        0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                        GetModuleHandleW(nullptr), nullptr);
   if (control == nullptr) {
-    throw std::runtime_error("CreateWindowEx failed for a control");
+    throw std::runtime_error("Impossible de créer un contrôle de la fenêtre");
   }
   return control;
 }
 
-void MoveScaled(HWND control, const RECT& design, UINT dpi) {
-  MoveWindow(control, Scaled(design.left, dpi), Scaled(design.top, dpi),
-             Scaled(design.right - design.left, dpi), Scaled(design.bottom - design.top, dpi),
-             TRUE);
+namespace {
+
+// Takes the thread's next message and handles it; false when it is the request to quit, whose
+// code it leaves in `message`.
+bool HandleNextMessage(HWND window, MSG& message) {
+  if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+    return false;
+  }
+  if (!IsDialogMessageW(window, &message)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return true;
 }
 
-std::optional<int> RunMessageLoop(HWND dialog, const bool& running) {
+}  // namespace
+
+void FillWithColour(HDC dc, const RECT& area, COLORREF colour) {
+  FillRect(dc, &area, ColourBrush(dc, colour));
+}
+
+HBRUSH ColourBrush(HDC dc, COLORREF colour) {
+  SetDCBrushColor(dc, colour);
+  return static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+}
+
+int RunMainLoop(HWND window) {
   MSG message{};
-  while (running) {
-    if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+  while (HandleNextMessage(window, message)) {
+  }
+  return static_cast<int>(message.wParam);
+}
+
+std::optional<int> RunModalLoop(HWND window, const bool& open) {
+  MSG message{};
+  while (open) {
+    if (!HandleNextMessage(window, message)) {
       return static_cast<int>(message.wParam);
-    }
-    if (!IsDialogMessageW(dialog, &message)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
     }
   }
   return std::nullopt;

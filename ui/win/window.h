@@ -58,18 +58,18 @@ class Window {
 // Creates a child control of a system class.
 HWND CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, HWND parent, int id);
 
-// Scales a length designed at 96 dots per inch.
-inline int Scaled(int length, UINT dpi) {
-  return MulDiv(length, static_cast<int>(dpi), 96);
-}
+// Fills `area` with a plain colour, without a brush of its own.
+void FillWithColour(HDC dc, const RECT& area, COLORREF colour);
+// The device context's own brush, set to `colour`: for a control that asks its parent for one.
+HBRUSH ColourBrush(HDC dc, COLORREF colour);
 
-// Moves a child control to its place, designed at 96 dots per inch.
-void MoveScaled(HWND control, const RECT& design, UINT dpi);
-
-// Runs the thread's messages, with the keyboard handling of a dialog for `dialog` (Tab, Enter,
-// Escape), until `running` turns false or the program is asked to quit. Returns the quit code
-// when it was asked to quit, nothing when `running` ended the loop.
-std::optional<int> RunMessageLoop(HWND dialog, const bool& running);
+// Both loops run the thread's messages with the keyboard handling of a dialog for `window` (Tab,
+// Enter, Escape).
+// The program's main loop: until the program is asked to quit; returns the quit code.
+int RunMainLoop(HWND window);
+// A modal window's loop: until `open` turns false or the program is asked to quit. Returns the
+// quit code when it was asked to quit, nothing when the window closed.
+std::optional<int> RunModalLoop(HWND window, const bool& open);
 
 // True once the thread was asked to quit: its WM_QUIT waits in the queue, where every modal loop
 // puts it back when it ends early because of it.

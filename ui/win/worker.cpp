@@ -1,13 +1,15 @@
 #include "ui/win/worker.h"
 
+#include <atomic>
+
 namespace zapotine::win {
 
 // What the thread and its owner share: it lives as long as either needs it.
 struct Worker::Shared {
   std::shared_ptr<Service> service;
-  FileHandle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
-  volatile LONG pending = 0;
-  volatile LONG stopping = 0;
+  KernelHandle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  std::atomic<unsigned> pending{0};
+  std::atomic<bool> stopping{false};
 };
 
 namespace {
@@ -32,8 +34,8 @@ DWORD WINAPI Worker::Run(void* parameter) {
   for (;;) {
     WaitForSingleObject(shared.wake.get(), INFINITE);
     // Read first: every request made before the end is served.
-    const bool stopping = InterlockedCompareExchange(&shared.stopping, 0, 0) != 0;
-    const auto requests = static_cast<unsigned>(InterlockedExchange(&shared.pending, 0));
+    const bool stopping = shared.stopping.load();
+    const unsigned requests = shared.pending.exchange(0);
     if (requests != 0) {
       Guarded([&] { shared.service->Serve(requests); });
     }
@@ -67,13 +69,17 @@ Worker::~Worker() {
   if (!thread_) {
     return;
   }
-  InterlockedExchange(&shared_->stopping, 1);
+  shared_->stopping.store(true);
   SetEvent(shared_->wake.get());
   WaitForSingleObject(thread_.get(), static_cast<DWORD>(kStopWait.count()));
 }
 
+void Worker::Withdraw(unsigned requests) {
+  shared_->pending.fetch_and(~requests);
+}
+
 void Worker::Request(unsigned requests) {
-  InterlockedOr(&shared_->pending, static_cast<LONG>(requests));
+  shared_->pending.fetch_or(requests);
   SetEvent(shared_->wake.get());
 }
 

@@ -37,13 +37,15 @@ class Worker {
   // A thread already started is left as it is.
   void StartThread();
   void Request(unsigned requests);
+  // Takes back requests the thread has not begun to serve.
+  void Withdraw(unsigned requests);
 
  private:
   struct Shared;
   static DWORD WINAPI Run(void* shared);
 
   std::shared_ptr<Shared> shared_;
-  FileHandle thread_;
+  KernelHandle thread_;
 };
 
 }  // namespace zapotine::win

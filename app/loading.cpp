@@ -1,0 +1,46 @@
+#include "app/loading.h"
+
+#include <utility>
+
+namespace zapotine {
+
+std::optional<FileName> DataFileLoader::LoadRemembered() {
+  return OpenStoreAndRead(settings_.DataFileName());
+}
+
+std::optional<FileName> DataFileLoader::LoadChosen(FileName chosen) {
+  std::optional<FileName> opened = OpenStoreAndRead(std::move(chosen));
+  if (opened) {
+    settings_.SetDataFileName(*opened);
+    settings_.Save();
+  }
+  return opened;
+}
+
+std::optional<FileName> DataFileLoader::OpenStoreAndRead(FileName name) {
+  std::unique_ptr<DataFile> file = files_.Open(name);
+  // There is no way out but a file that opens, or the end of the program: a cancelled dialog
+  // tries the same name again.
+  while (!file) {
+    host_.ShowErrorBox(kErrorCaption, kDataFileNotFound);
+    if (host_.QuitRequested()) {
+      return std::nullopt;
+    }
+    std::optional<FileName> chosen = host_.RunOpenDialog();
+    if (host_.QuitRequested()) {
+      return std::nullopt;
+    }
+    if (chosen) {
+      name = *chosen;
+      settings_.SetDataFileName(std::move(*chosen));
+    }
+    file = files_.Open(name);
+  }
+  // The remembered name, which is not always `name`: a file the user pointed at replaces it
+  // only once it is read (LoadChosen).
+  settings_.Save();
+  ReadTitleList(*file, titles_);
+  return name;
+}
+
+}  // namespace zapotine

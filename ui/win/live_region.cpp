@@ -1,0 +1,86 @@
+#include "ui/win/live_region.h"
+
+#include <oleacc.h>
+
+#include "ui/win/system_library.h"
+
+namespace zapotine::win {
+
+namespace {
+
+// Not in every SDK's headers or libraries: UI Automation's LiveSetting property and its
+// "polite" value, the property service.
+constexpr GUID kLiveSettingProperty = {
+    0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
+constexpr LONG kPolite = 1;
+constexpr GUID kAccPropServicesInterface = {
+    0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
+constexpr GUID kAccPropServicesClass = {
+    0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
+
+using GetClassObject = HRESULT WINAPI(REFCLSID, REFIID, void**);
+
+// The accessibility property service, straight from oleacc, loaded now rather than at every
+// start. Through the DLL's class factory rather than the COM runtime: the service needs no
+// apartment, and starting the COM runtime costs half a second or more under Wine.
+IAccPropServices* CreatePropertyServices() {
+  auto* const getClassObject =
+      FindSystemFunction<GetClassObject>(L"oleacc.dll", "DllGetClassObject");
+  if (getClassObject == nullptr) {
+    return nullptr;
+  }
+  IClassFactory* factory = nullptr;
+  if (FAILED(getClassObject(kAccPropServicesClass, __uuidof(IClassFactory),
+                            reinterpret_cast<void**>(&factory))) ||
+      factory == nullptr) {
+    return nullptr;
+  }
+  IAccPropServices* services = nullptr;
+  const HRESULT created = factory->CreateInstance(nullptr, kAccPropServicesInterface,
+                                                  reinterpret_cast<void**>(&services));
+  factory->Release();
+  return SUCCEEDED(created) ? services : nullptr;
+}
+
+}  // namespace
+
+void LiveRegion::Release::operator()(IAccPropServices* services) const {
+  services->Release();
+}
+
+LiveRegion::~LiveRegion() {
+  Forget();
+}
+
+void LiveRegion::MarkPolite() {
+  marked_ = true;
+  services_.reset(CreatePropertyServices());
+  if (!services_) {
+    return;
+  }
+  VARIANT polite{};
+  polite.vt = VT_I4;
+  polite.lVal = kPolite;
+  if (FAILED(services_->SetHwndProp(control_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                    kLiveSettingProperty, polite))) {
+    services_.reset();
+  }
+}
+
+void LiveRegion::Announce() {
+  if (!marked_) {
+    MarkPolite();
+  }
+  NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, control_, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void LiveRegion::Forget() {
+  if (services_) {
+    const MSAAPROPID property = kLiveSettingProperty;
+    services_->ClearHwndProps(control_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &property,
+                              1);
+    services_.reset();
+  }
+}
+
+}  // namespace zapotine::win
