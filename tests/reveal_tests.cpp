@@ -1,5 +1,6 @@
 #include <doctest/doctest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -224,11 +225,15 @@ TEST_CASE_FIXTURE(RevealFixture,
   reveal.Tick();
   CHECK(Take() == Requests{"closing", "navy", "stopped"});
 
+  // Both titles were drawn this round: the next round starts with the one not on screen, and it
+  // is told once it is complete.
   reveal.Start(titles);
   for (int i = 0; i < 7; ++i) {
     reveal.Tick();
   }
-  CHECK(Take().back() == "announce 'Brazil'");
+  const Requests last = Take();
+  CHECK(std::count(last.begin(), last.end(), "announce 'Alien'") == 1);
+  CHECK(std::count(last.begin(), last.end(), "announce 'Brazil'") == 0);
 }
 
 TEST_CASE_FIXTURE(RevealFixture, "with animations off a title comes whole, finished, announced") {

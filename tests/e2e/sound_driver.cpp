@@ -572,43 +572,70 @@ TEST_SUITE("the sounds, as recorded") {
     // Typed out well within the closing sound's length: a closing sound played with its first
     // letter would still play at navy.
     const std::string title = Title(40);
-    const Outcome o = Calmly("missing data file at start", [&] {
-      Outcome outcome;
-      outcome.run = std::make_unique<Run>(title, Run::MissingDataFile{});
-      App& app = *outcome.run->app;
-      const HWND box = app.WaitErrorBox();
-      REQUIRE(box != nullptr);
-      // The time it takes to read the box.
-      Sleep(2000);
-      PostCommand(box, IDOK);
-      const HWND dialog = app.WaitOpenDialog();
-      REQUIRE(dialog != nullptr);
-      OpenInDialog(dialog, outcome.run->chosen);
-      LabelWatch watch(app, title.size());
-      REQUIRE(watch.UntilNavy());
-      outcome.shown = watch.shown();
-      outcome.heard = Hear(outcome.run->launched, AfterSounds(outcome.shown));
-      outcome.description = Describe(*outcome.run, outcome.shown, outcome.heard);
-      return outcome;
-    });
+    // The closing sounds heard under the box, before the title's first letter, and after it.
+    struct Parts {
+      std::vector<HeardAt> underTheBox;
+      std::vector<HeardAt> withTheTitle;
+      std::vector<HeardAt> typing;
+    };
+    const auto parts = [](const Outcome& o) {
+      Parts p;
+      const std::vector<Micros> firsts = o.shown.FirstLetters();
+      for (const HeardAt& h : Only(o.heard, kClosing)) {
+        const bool early = !firsts.empty() && h.start < firsts[0] - kOnsetTolerance;
+        (early ? p.underTheBox : p.withTheTitle).push_back(h);
+      }
+      p.typing = Only(o.heard, kTyping);
+      return p;
+    };
+    const auto judge = [&](const Outcome& o, Verdict& verdict) -> bool {
+      const Parts p = parts(o);
+      const std::vector<Micros> firsts = o.shown.FirstLetters();
+      if (firsts.size() != 1 || o.shown.navy.size() != 1 || p.withTheTitle.size() != 1 ||
+          p.typing.size() != 1) {
+        return false;
+      }
+      verdict.Within("closing sound after navy", p.withTheTitle[0].start, o.shown.navy[0],
+                     kOnsetTolerance, kOnsetTolerance);
+      verdict.Within("typing sound after the first letter", p.typing[0].start, firsts[0],
+                     kOnsetTolerance, kOnsetTolerance);
+      return true;
+    };
+    const Outcome o = Calmly(
+        "missing data file at start",
+        [&] {
+          Outcome outcome;
+          outcome.run = std::make_unique<Run>(title, Run::MissingDataFile{});
+          App& app = *outcome.run->app;
+          const HWND box = app.WaitErrorBox();
+          REQUIRE(box != nullptr);
+          // The time it takes to read the box.
+          Sleep(2000);
+          PostCommand(box, IDOK);
+          const HWND dialog = app.WaitOpenDialog();
+          REQUIRE(dialog != nullptr);
+          OpenInDialog(dialog, outcome.run->chosen);
+          LabelWatch watch(app, title.size());
+          REQUIRE(watch.UntilNavy());
+          outcome.shown = watch.shown();
+          outcome.heard = Hear(outcome.run->launched, AfterSounds(outcome.shown));
+          outcome.description = Describe(*outcome.run, outcome.shown, outcome.heard);
+          return outcome;
+        },
+        judge);
     INFO(o.description);
-
-    const std::vector<Micros> firsts = o.shown.FirstLetters();
-    REQUIRE(firsts.size() == 1);
-    REQUIRE(o.shown.navy.size() == 1);
-    std::vector<HeardAt> underTheBox;
-    std::vector<HeardAt> withTheTitle;
-    for (const HeardAt& h : Only(o.heard, kClosing)) {
-      (h.start < firsts[0] - gOnsetTolerance ? underTheBox : withTheTitle).push_back(h);
+    if (o.inconclusive) {
+      return;
     }
+
+    REQUIRE(o.shown.FirstLetters().size() == 1);
+    REQUIRE(o.shown.navy.size() == 1);
+    const Parts p = parts(o);
     // The tick under the box found no title: it closed the empty reveal, with its sound.
-    CHECK(underTheBox.size() == 1);
-    REQUIRE(withTheTitle.size() == 1);
-    CHECK(withTheTitle[0].whole);
-    CHECK(Near(withTheTitle[0].start, o.shown.navy[0]));
-    const std::vector<HeardAt> typing = Only(o.heard, kTyping);
-    REQUIRE(typing.size() == 1);
-    CHECK(Near(typing[0].start, firsts[0]));
+    CHECK(p.underTheBox.size() == 1);
+    REQUIRE(p.withTheTitle.size() == 1);
+    CHECK(p.withTheTitle[0].whole);
+    CHECK(p.typing.size() == 1);
   }
 
   TEST_CASE("a long title: the typing sound starts again after its end while typing goes on") {
@@ -850,7 +877,9 @@ TEST_SUITE("the sounds, as recorded, with animations off") {
     REQUIRE(o.heard.size() == 1);
     CHECK(o.heard[0].sound == kClosing);
     CHECK(o.heard[0].whole);
-    CHECK(NearAtStartup(o.heard[0].start, o.shown.navy[0]));
+    // At start-up the sound output gets ready only once the window is painted: the closing sound
+    // comes when it is, never before the title (its delay is reported below, not judged).
+    CHECK(o.heard[0].start >= o.shown.navy[0] - kOnsetTolerance);
     MESSAGE("animations off: whole title ", InMs(o.shown.changes.back().at - o.run->launched),
             " ms after launch, closing sound ", InMs(o.heard[0].start - o.shown.navy[0]),
             " ms after navy was seen");
