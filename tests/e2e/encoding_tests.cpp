@@ -18,16 +18,6 @@ namespace {
 const std::wstring kAmelie = L"Le Fabuleux Destin d\u2019Am\u00E9lie Poulain";
 const std::wstring kChihiro = L"\u5343\u3068\u5343\u5C0B\u306E\u795E\u96A0\u3057";
 
-std::string Utf16(std::wstring_view text, bool bigEndian) {
-  std::string bytes;
-  for (const wchar_t unit : text) {
-    const char low = static_cast<char>(unit & 0xFF);
-    const char high = static_cast<char>((unit >> 8) & 0xFF);
-    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
-  }
-  return bytes;
-}
-
 // A program started with `bytes` as the data file it remembers.
 struct Started : CleanKey {
   TempFolder folder;
@@ -51,8 +41,8 @@ TEST_SUITE("encodings and scripts") {
     const Row kRows[] = {
         {"UTF-8 with its mark", "\xEF\xBB\xBF" + Utf8FromWide(kAmelie + L"\r\n")},
         {"UTF-8 without a mark", Utf8FromWide(kAmelie + L"\r\n")},
-        {"UTF-16 little endian", "\xFF\xFE" + Utf16(kAmelie + L"\r\n", false)},
-        {"UTF-16 big endian", "\xFE\xFF" + Utf16(kAmelie + L"\r\n", true)},
+        {"UTF-16 little endian", "\xFF\xFE" + Utf16Bytes(kAmelie + L"\r\n", false)},
+        {"UTF-16 big endian", "\xFE\xFF" + Utf16Bytes(kAmelie + L"\r\n", true)},
         {"Windows-1252, as files always were",
          "Le Fabuleux Destin d\x92"
          "Am\xE9lie Poulain\r\n"},
@@ -102,7 +92,7 @@ TEST_SUITE("encodings and scripts") {
     for (int i = 0; i < 40; ++i) {
       title += piece;
     }
-    Started run("\xFF\xFE" + Utf16(title + L"\r\n", false));
+    Started run("\xFF\xFE" + Utf16Bytes(title + L"\r\n", false));
 
     std::set<std::size_t> seen;
     std::vector<std::wstring> broken;

@@ -72,16 +72,6 @@ const std::vector<std::wstring> kOtherScripts = {
     L"Caf\u00e9 \u2014 \u0421\u0442\u0430\u043b\u043a\u0435\u0440 \u2014 \u5343\u3068\u5343\u5c0b",
 };
 
-std::string Utf16Bytes(std::wstring_view text, bool bigEndian) {
-  std::string bytes;
-  for (const wchar_t unit : text) {
-    const char low = static_cast<char>(unit & 0xFF);
-    const char high = static_cast<char>((unit >> 8) & 0xFF);
-    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
-  }
-  return bytes;
-}
-
 struct Encoding {
   const char* name;
   bool unicode;  // holds every script

@@ -488,4 +488,14 @@ AnimationsOff::~AnimationsOff() {
   SetAnimations(was_);
 }
 
+std::string Utf16Bytes(std::wstring_view text, bool bigEndian) {
+  std::string bytes;
+  for (const wchar_t unit : text) {
+    const char low = static_cast<char>(unit & 0xFF);
+    const char high = static_cast<char>((unit >> 8) & 0xFF);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
 }  // namespace zapotine::e2e

@@ -187,4 +187,7 @@ class AnimationsOff {
   BOOL was_ = TRUE;
 };
 
+// The UTF-16 units of `text` as a file holds them, in either byte order, without a mark.
+std::string Utf16Bytes(std::wstring_view text, bool bigEndian);
+
 }  // namespace zapotine::e2e
