@@ -141,6 +141,47 @@ const std::vector<ExportCase> kExportCases = {
      {"Alien", "Date,Name,Year,Letterboxd URI"}},
 };
 
+// Rows whose characters that matter to the parse (quotes, commas, row ends) are made to fall on
+// every byte of a 64-byte block, and of a read, by a row of padding before them.
+struct BoundaryCase {
+  const char* name;
+  std::string rows;
+  std::vector<std::string> titles;
+};
+
+const std::vector<BoundaryCase> kBoundaryCases = {
+    {"CR LF and LF row ends", "d,A,1,u\r\nd,B,2,u\nd,C,3,u\r\n", {"A (1)", "B (2)", "C (3)"}},
+    {"a quoted comma",
+     "d,\"Tigre et Dragon, le film\",2000,u\n",
+     {"Tigre et Dragon, le film (2000)"}},
+    {"doubled quotes",
+     "d,\"Le \"\"Grand\"\" Bleu\",\"19\"\"88\",u\r\n",
+     {"Le \"Grand\" Bleu (19\"88)"}},
+    {"a quoted line break",
+     "d,\"Deux\r\nlignes\",2001,u\r\nd,\"Une\nautre\",,u\n",
+     {"Deux\r\nlignes (2001)", "Une\nautre"}},
+    {"closing quotes before a row end",
+     "d,\"A\",\"2001\"\r\nd,\"B\",2002,\"u\"\r\nd,\"C\",3,\"\"\n",
+     {"B (2002)", "C (3)"}},
+    {"quoted spans longer than a block",
+     "d,\"" + std::string(70, 'x') + ",\n\"\"" + std::string(70, 'y') + "\",3,\"" +
+         std::string(140, 'u') + "\"\n",
+     {std::string(70, 'x') + ",\n\"" + std::string(70, 'y') + " (3)"}},
+    {"an unquoted field longer than a block", "d,A,1," + std::string(150, 'u') + "\n", {"A (1)"}},
+    // Each malformed row alone among good ones, so that a block may hold it and nothing else
+    // that breaks the rules.
+    {"a quote inside an unquoted field", "d,Al\"ien,1979,u\nd,B,2,u\n", {"B (2)"}},
+    {"a letter after a closing quote", "d,\"Brazil\"x,1985,u\nd,B,2,u\n", {"B (2)"}},
+    {"a CR and a letter after a closing quote", "d,\"A\"\rx,1,u\nd,B,2,u\n", {"B (2)"}},
+    {"a CR and a comma after a closing quote", "d,\"A\"\r,1,u\nd,B,2,u\n", {"B (2)"}},
+    {"a CR and a CR after a closing quote", "d,\"A\"\r\r\n,1,u\nd,B,2,u\n", {"B (2)"}},
+    {"too few fields", "d,Trop peu\nd,B,2,u\n", {"B (2)"}},
+    {"lone CRs inside fields", "d,A\rB,\r,u\r\r\n", {"A\rB (\r)"}},
+    {"empty fields", "d,,,u\n,,,\n", {"", ""}},
+    {"a Ctrl-Z inside a quoted field", "d,A,1,u\nd,\"B\x1A\",2,u\nd,C,3,u\n", {"A (1)"}},
+    {"a Ctrl-Z between rows", "d,A,1,u\r\n\x1A\nd,C,3,u\n", {"A (1)"}},
+};
+
 // The titles on one line, to be read in a failure's report.
 std::string Joined(const std::vector<std::string>& titles) {
   std::string text;
@@ -232,4 +273,30 @@ TEST_CASE("a film row with the shortest fields fits in its own bytes, the last o
     expected.push_back(name + " (2001)");
   }
   CHECK(TitlesOf(ListOf(bytes)) == expected);
+}
+
+TEST_CASE("export rows read alike wherever the parse's blocks and the reads cut them") {
+  for (const BoundaryCase& c : kBoundaryCases) {
+    for (std::size_t pad = 0; pad < 2 * 64 + 8; ++pad) {
+      const std::string padding(pad, 'p');
+      const std::string bytes = kWatchlist + "d," + padding + ",1,u\n" + c.rows + "d,Fin,2,u\n";
+      std::vector<std::string> expected{padding + " (1)"};
+      expected.insert(expected.end(), c.titles.begin(), c.titles.end());
+      if (c.rows.find('\x1A') == std::string::npos) {
+        expected.emplace_back("Fin (2)");
+      }
+      for (const std::size_t slice :
+           {std::size_t{1} << 20, std::size_t{64}, std::size_t{65}, std::size_t{100}}) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        CAPTURE(pad);
+        CAPTURE(slice);
+        MemoryDataFile file(bytes, slice);
+        TitleList titles;
+        ReadTitleList(file, titles);
+        CHECK(Joined(TitlesOf(titles)) == Joined(expected));
+        CHECK(Joined(TitlesOf(titles)) == Joined(ModelRead(bytes).titles));
+      }
+    }
+  }
 }

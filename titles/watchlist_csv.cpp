@@ -84,6 +84,84 @@ struct ByteUnits {
   }
 };
 
+#if defined(__SSE2__)
+// Rows are parsed 64 bytes at a time where they follow the rules: a bit a byte for the characters
+// that matter, and the quoted spans from the quotes' running parity, so that finding a field's end
+// costs a few instructions instead of a look at each byte.
+constexpr std::size_t kBlock = 64;
+constexpr std::uint64_t kLastOfBlock = std::uint64_t{1} << (kBlock - 1);
+
+struct BlockMasks {
+  std::uint64_t separators = 0;  // commas and LFs
+  std::uint64_t lfs = 0;
+  bool quoteOrCtrlZ = false;
+};
+
+BlockMasks MasksOf(const char* block) {
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i ctrlZ = _mm_set1_epi8('\x1A');
+  BlockMasks masks;
+  __m128i special = _mm_setzero_si128();
+  for (std::size_t i = 0; i < kBlock / 16; ++i) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+    const __m128i lfBytes = _mm_cmpeq_epi8(bytes, lf);
+    const auto separators = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), lfBytes)));
+    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(lfBytes));
+    masks.separators |= std::uint64_t{separators} << (16 * i);
+    masks.lfs |= std::uint64_t{lfs} << (16 * i);
+    special = _mm_or_si128(
+        special, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, ctrlZ)));
+  }
+  masks.quoteOrCtrlZ = _mm_movemask_epi8(special) != 0;
+  return masks;
+}
+
+// Where the bytes equal to `wanted` are among the 64 at `block`.
+std::uint64_t MaskOf(const char* block, char wanted) {
+  const __m128i character = _mm_set1_epi8(wanted);
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < kBlock / 16; ++i) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, character)));
+    mask |= std::uint64_t{found} << (16 * i);
+  }
+  return mask;
+}
+
+// Bit i set when an odd number of the bits 0 to i of `bits` are: inside quotes, counting the
+// opening quote in and the closing one out. Six shifts, where a carry-less multiply would need an
+// instruction that not every processor this program runs on has.
+constexpr std::uint64_t PrefixXor(std::uint64_t bits) {
+  for (unsigned shift = 1; shift < 64; shift *= 2) {
+    bits ^= bits << shift;
+  }
+  return bits;
+}
+#endif
+
+// Copies `count` bytes from `from` to `to`, at or before it, in a buffer whose bytes up to `end`
+// may be read. A name or a year is short: a call to memmove for each costs more than the copy.
+// Sixteen bytes at a time, the last of them past the field, when they land before the field's
+// end and only already-read bytes are loaded: each piece is loaded before it is stored, and a
+// store never reaches the bytes of the next piece.
+inline void CopyBack(char* buffer, std::size_t to, std::size_t from, std::size_t count,
+                     [[maybe_unused]] std::size_t end) {
+#if defined(__SSE2__)
+  constexpr std::size_t kPiece = 16;
+  if (from - to >= kPiece && count <= 4 * kPiece && end >= from + count + kPiece) {
+    for (std::size_t i = 0; i < count; i += kPiece) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + from + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + to + i), bytes);
+    }
+    return;
+  }
+#endif
+  std::memmove(buffer + to, buffer + from, count);
+}
+
 // Whether the `count` units at `at` spell `text`.
 template <class Units>
 bool Spells(const char* at, std::size_t count, std::string_view text) {
@@ -269,8 +347,117 @@ WatchlistCsv::WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_
 }
 
 bool WatchlistCsv::Parse(char* buffer, std::size_t end, CsvTitleSink& sink) {
+  end_ = end;
+#if defined(__SSE2__)
+  std::size_t p = position_;
+  while (end - p >= kBlock) {
+    const bool blockMayStart =
+        state_ == State::kFieldStart || state_ == State::kUnquoted || state_ == State::kQuoted;
+    if (blockMayStart && ParseBlock(buffer, p, sink)) {
+      p += kBlock;
+      continue;
+    }
+    // A block that breaks the rules goes byte by byte, and so does the byte after a closing
+    // quote at a block's end.
+    position_ = p;
+    if (ParseUnits<ByteUnits>(buffer, blockMayStart ? p + kBlock : p + 1, sink)) {
+      return true;
+    }
+    p = position_;
+  }
+  position_ = p;
+#endif
   return ParseUnits<ByteUnits>(buffer, end, sink);
 }
+
+#if defined(__SSE2__)
+bool WatchlistCsv::ParseBlock(char* buffer, std::size_t p, CsvTitleSink& sink) {
+  const BlockMasks masks = MasksOf(buffer + p);
+  // Most blocks hold no quote at all.
+  std::uint64_t quotes = 0;
+  if (masks.quoteOrCtrlZ) {
+    if (MaskOf(buffer + p, '\x1A') != 0) {
+      return false;
+    }
+    quotes = MaskOf(buffer + p, '"');
+  }
+  const std::uint64_t inside =
+      PrefixXor(quotes) ^ (state_ == State::kQuoted ? ~std::uint64_t{0} : 0);
+  const std::uint64_t ends = masks.separators & ~inside;
+  if (quotes != 0) {
+    // Taking every quote for the start or the end of a quoted span holds only if each opening
+    // quote starts a field (or doubles a quote) and each closing one is followed by a quote, a
+    // comma or a row end: anything else is a malformed row, which goes byte by byte.
+    const std::uint64_t openers = quotes & inside;
+    const std::uint64_t closers = quotes & ~inside;
+    const std::uint64_t fieldStarts = ends << 1 | (state_ == State::kFieldStart ? 1 : 0);
+    if ((openers & ~(fieldStarts | closers << 1)) != 0) {
+      return false;
+    }
+    const std::uint64_t afterClosers = closers << 1;
+    if (afterClosers != 0) {
+      const std::uint64_t crs = MaskOf(buffer + p, '\r');
+      if ((afterClosers & ~(quotes | masks.separators | crs)) != 0) {
+        return false;
+      }
+      // A CR after a closing quote needs an LF right after it, in this block.
+      const std::uint64_t crsAfterClosers = afterClosers & crs;
+      if ((crsAfterClosers & kLastOfBlock) != 0 || ((crsAfterClosers << 1) & ~masks.lfs) != 0) {
+        return false;
+      }
+    }
+  }
+  // The open field: where its content starts, and whether it is quoted. A quoted field is copied
+  // as if it held doubled quotes: between its quotes a quote can only be one of a pair.
+  bool quoted = state_ == State::kQuoted;
+  std::size_t start = fieldStart_;
+  if (state_ == State::kFieldStart) {
+    quoted = (quotes & 1) != 0;
+    start = p + (quoted ? 1 : 0);
+  }
+  for (std::uint64_t rest = ends; rest != 0; rest &= rest - 1) {
+    const auto bit = static_cast<unsigned>(std::countr_zero(rest));
+    const std::size_t at = p + bit;
+    const bool rowEnd = ((masks.lfs >> bit) & 1) != 0;
+    if (field_ == nameColumn_ || field_ == yearColumn_) {
+      std::size_t contentEnd = at;
+      if (quoted) {
+        contentEnd = buffer[at - 1] == '"' ? at - 1 : at - 2;
+      } else if (rowEnd && buffer[at - 1] == '\r') {
+        contentEnd = at - 1;
+      }
+      (field_ == nameColumn_ ? name_ : year_) = {start, contentEnd, quoted};
+    }
+    ++field_;
+    if (rowEnd) {
+      if (inFilms_ && !malformed_ && field_ >= fieldCount_) {
+        // What EndRow does for a film row, without the call.
+        WriteTitle<ByteUnits>(buffer, sink);
+        rowStart_ = at + 1;
+        field_ = 0;
+        name_ = {};
+        year_ = {};
+      } else {
+        EndRow<ByteUnits>(buffer, buffer[at - 1] == '\r' ? at - 1 : at, at + 1, sink);
+      }
+    }
+    quoted = ((quotes >> bit >> 1) & 1) != 0;
+    start = at + 1 + (quoted ? 1 : 0);
+  }
+  doubledQuotes_ = quoted;
+  fieldStart_ = start;
+  if ((ends & kLastOfBlock) != 0) {
+    state_ = State::kFieldStart;
+  } else if ((inside & kLastOfBlock) != 0) {
+    state_ = State::kQuoted;
+  } else if ((quotes & kLastOfBlock) != 0) {
+    state_ = State::kQuoteInQuoted;  // a closing quote: a quote may still double it
+  } else {
+    state_ = State::kUnquoted;
+  }
+  return true;
+}
+#endif
 
 void WatchlistCsv::Finish(char* buffer, CsvTitleSink& sink) {
   return FinishUnits<ByteUnits>(buffer, sink);
@@ -448,15 +635,19 @@ void WatchlistCsv::WriteTitle(char* buffer, CsvTitleSink& sink) {
   // Every byte is written at or before the one it comes from, which is read first.
   const auto copy = [&](const Span& field) {
     if (!field.doubledQuotes) {
-      std::memmove(buffer + out_, buffer + field.start, field.end - field.start);
+      CopyBack(buffer, out_, field.start, field.end - field.start, end_);
       out_ += field.end - field.start;
       return;
     }
-    for (std::size_t at = field.start; at < field.end; at += k) {
-      const bool quote = Units::At(buffer + at) == kQuote;
-      std::memmove(buffer + out_, buffer + at, k);
-      out_ += k;
-      at += quote ? k : 0;  // the second of a doubled quote
+    // Runs up to and including a quote, whose double is then left out.
+    std::size_t at = field.start;
+    while (at < field.end) {
+      const auto* quote = static_cast<const char*>(std::memchr(buffer + at, '"', field.end - at));
+      const std::size_t runEnd =
+          quote == nullptr ? field.end : static_cast<std::size_t>(quote - buffer) + k;
+      std::memmove(buffer + out_, buffer + at, runEnd - at);
+      out_ += runEnd - at;
+      at = quote == nullptr ? field.end : runEnd + k;
     }
   };
   const auto put = [&](char16_t character) {

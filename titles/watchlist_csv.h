@@ -87,6 +87,8 @@ class WatchlistCsv {
   enum class State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted, kAfterQuote, kAfterQuoteCr };
 
  private:
+  // Parses the 64 bytes at `p` when they follow the rules; false, having done nothing, otherwise.
+  bool ParseBlock(char* buffer, std::size_t p, CsvTitleSink& sink);
   template <class Units>
   bool ParseUnits(char* buffer, std::size_t end, CsvTitleSink& sink);
   template <class Units>
@@ -105,6 +107,7 @@ class WatchlistCsv {
   std::size_t fieldCount_ = 4;
 
   std::size_t position_ = 0;
+  std::size_t end_ = 0;  // of the bytes given to parse
   std::size_t out_ = 0;
   // The row being parsed.
   State state_ = State::kFieldStart;
