@@ -40,6 +40,12 @@ void MeasureFile(const std::string& path, int repeats);
 // Rewrites and reloads a file `reloads` times, printing the resident size every `every` reloads.
 void ReloadLoop(const std::string& path, int reloads, int every, std::uint64_t maxLines);
 
+// Runs `command` (a null-terminated argument list; its output is thrown away) and prints what the
+// system accounted to it as "key value" lines: processor time (user + system), user and system
+// time, wall time in milliseconds to the microsecond, peak resident size in KiB. Returns the
+// command's exit status.
+int MeasureCommand(char** command);
+
 // Resident and peak resident size of this process, in bytes (0 where unknown).
 std::size_t ResidentBytes();
 std::size_t PeakResidentBytes();

@@ -23,7 +23,11 @@ constexpr std::string_view kUsage =
     "       zapotine_bench measure FILE [R]     read speed (best of R), memory, pick, free\n"
     "       zapotine_bench reload FILE [K [E [L]]]\n"
     "                                           rewrite and reload FILE K times (1000) with up\n"
-    "                                           to L lines (50000), resident size every E (100)\n";
+    "                                           to L lines (50000), resident size every E (100)\n"
+    "       zapotine_bench time COMMAND [ARG...]\n"
+    "                                           run COMMAND once, its output thrown away; print\n"
+    "                                           its processor, user, system and wall times (ms)\n"
+    "                                           and its peak resident size (KiB)\n";
 
 int Usage() {
   std::fputs(kUsage.data(), stderr);
@@ -74,6 +78,10 @@ int Run(int argc, char** argv) {
                       static_cast<int>(Number(argc, argv, 4, 100)),
                       static_cast<std::uint64_t>(Number(argc, argv, 5, 50000)));
     return 0;
+  }
+  if (command == "time" && argc >= 3) {
+    const int status = bench::MeasureCommand(argv + 2);
+    return status == 0 ? 0 : 1;
   }
   return Usage();
 }

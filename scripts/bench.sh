@@ -2,6 +2,10 @@
 # Measures Zapotine and prints Markdown tables (see bench/README.md).
 #   scripts/bench.sh [LARGEST]     loading a data file: builds the optimised native program and
 #                                  measures 10^3 to 10^LARGEST lines (3 to 7; default 7)
+#   scripts/bench.sh exports [RUNS]
+#                                  a watchlist export of 10^6 films against the plain file of
+#                                  the same titles (processor time, memory), and the rounds' draw
+#                                  among 10^7 entries; RUNS rounds in turn (default 21)
 #   scripts/bench.sh startup [N [NAME=PROGRAM.exe ...]]
 #                                  start-up under Wine: builds the x86_64 program, launches it,
 #                                  any other programs named and a bare window in turn, N times
@@ -125,14 +129,105 @@ startup_bench() {
         "$work/launches.lf")"
 }
 
+# A watchlist export of 1,000,000 films loaded against the plain file of the same titles, and the
+# same export's bytes read as a plain file (its LFs made CRs, its header spoilt): what reading that
+# many bytes costs whatever they hold. Each round loads the three in turn; the figures are the
+# system's accounting of each whole process (`zapotine_bench time`). Then the rounds' draws.
+# Sets export_ratio, export_beyond and draw_us for the targets table.
+exports_bench() {
+    local runs=$1
+    local export=$work/export.csv plain=$work/plain.txt raw=$work/export-as-plain.txt
+    "$bench" export 1000000 "$export" "$plain"
+    { printf 'X'; tr '\n' '\r' <"$export"; } >"$raw"
+    local export_bytes plain_bytes
+    export_bytes=$(stat -c %s "$export")
+    plain_bytes=$(stat -c %s "$plain")
+    printf 'Alien' >"$work/one.txt"
+    local round file
+    : >"$work/exports.txt"
+    for ((round = 0; round <= runs; round++)); do
+        for file in export plain raw one; do
+            local path=$export
+            [[ $file == plain ]] && path=$plain
+            [[ $file == raw ]] && path=$raw
+            [[ $file == one ]] && path=$work/one.txt
+            # Round 0 warms the page cache and is not counted.
+            "$bench" time "$bench" load "$path" |
+                awk -v r="$round" -v f="$file" '{ print r, f, $1, $2 }' >>"$work/exports.txt"
+        done
+    done
+    # The median of a figure of one file over the counted rounds, and of the ratio of two files'
+    # figures round by round.
+    median_of() {
+        awk -v f="$1" -v k="$2" '$1 > 0 && $2 == f && $3 == k { print $4 }' "$work/exports.txt" |
+            sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+    }
+    round_ratio() {
+        awk -v a="$1" -v b="$2" -v k="$3" '$1 > 0 && $3 == k { x[$1, $2] = $4; if ($1 > n) n = $1 }
+            END { for (r = 1; r <= n; r++) print x[r, a] / x[r, b] }' "$work/exports.txt" |
+            sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+    }
+    local export_cpu plain_cpu raw_cpu export_wall plain_wall raw_wall
+    export_cpu=$(median_of export cpu_ms) plain_cpu=$(median_of plain cpu_ms) raw_cpu=$(median_of raw cpu_ms)
+    export_wall=$(median_of export wall_ms) plain_wall=$(median_of plain wall_ms) raw_wall=$(median_of raw wall_ms)
+    export_ratio=$(awk -v a="$export_cpu" -v b="$plain_cpu" 'BEGIN { printf "%.2f", a / b }')
+    local raw_ratio
+    raw_ratio=$(awk -v a="$raw_cpu" -v b="$plain_cpu" 'BEGIN { printf "%.2f", a / b }')
+
+    echo "## Watchlist export against the plain file of the same titles: 1,000,000 films, $runs rounds in turn"
+    echo
+    echo "- load average before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo
+    echo "| \`zapotine_bench load\` of | bytes | processor ms (median) | wall ms (median) | processor ÷ plain (medians) | processor ÷ plain (median of rounds) |"
+    echo "|---|---:|---:|---:|---:|---:|"
+    echo "| the export | $export_bytes | $export_cpu | $export_wall | $export_ratio | $(round_ratio export plain cpu_ms) |"
+    echo "| the plain file | $plain_bytes | $plain_cpu | $plain_wall | 1 | 1 |"
+    echo "| the export's bytes read as a plain file | $((export_bytes + 1)) | $raw_cpu | $raw_wall | $raw_ratio | $(round_ratio raw plain cpu_ms) |"
+    echo
+    # Peak resident size, less a one-title load, beyond the file's size, over the titles.
+    local one_kib export_kib plain_kib plain_beyond
+    one_kib=$(median_of one peak_kib) export_kib=$(median_of export peak_kib) plain_kib=$(median_of plain peak_kib)
+    export_beyond=$(awk -v p="$export_kib" -v b="$one_kib" -v f="$export_bytes" \
+        'BEGIN { printf "%.1f", ((p - b) * 1024 - f) / 1000000 }')
+    plain_beyond=$(awk -v p="$plain_kib" -v b="$one_kib" -v f="$plain_bytes" \
+        'BEGIN { printf "%.1f", ((p - b) * 1024 - f) / 1000000 }')
+    echo "Peak resident size: the export $export_kib KiB, the plain file $plain_kib KiB, a one-title"
+    echo "file $one_kib KiB; beyond the file's size: the export $export_beyond, the plain file"
+    echo "$plain_beyond bytes a title."
+    echo
+    rm -f "$export" "$plain" "$raw"
+
+    local rounds
+    rounds=$("$bench" rounds 10000000 1000000)
+    draw_us=$(field "$rounds" mean_draw_us)
+    echo "## Rounds: draws among 10^7 entries"
+    echo
+    echo "| first draw µs | mean of the next $(field "$rounds" draws) µs | slowest µs |"
+    echo "|---:|---:|---:|"
+    echo "| $(field "$rounds" first_draw_us) | $draw_us | $(field "$rounds" slowest_draw_us) |"
+    echo
+}
+
+exports_targets() {
+    echo "| export load ≤ 2 × the plain file's (processor time, 10^6 films) | ${export_ratio} × | $(verdict "$(awk -v r="$export_ratio" 'BEGIN { print (r <= 2) }')") |"
+    echo "| export peak ≤ file + 8 B/title (10^6 films) | file + ${export_beyond} B/title | $(verdict "$(awk -v x="$export_beyond" 'BEGIN { print (x <= 8) }')") |"
+    echo "| mean draw among 10^7 entries < 1 µs | ${draw_us} µs | $(verdict "$(awk -v x="$draw_us" 'BEGIN { print (x < 1) }')") |"
+}
+
 if [[ ${1:-} == startup ]]; then
     shift
     startup_bench "$@"
     exit
 fi
 
-largest=${1:-7}
-runs=${ZAPOTINE_BENCH_RUNS:-20}
+mode=loads
+if [[ ${1:-} == exports ]]; then
+    mode=exports
+    runs=${2:-21}
+else
+    largest=${1:-7}
+    runs=${ZAPOTINE_BENCH_RUNS:-20}
+fi
 
 cmake --preset native-release >/dev/null
 cmake --build --preset native-release >/dev/null
@@ -165,12 +260,24 @@ medians_ms() {
 
 # The value of one "key value" line of `zapotine_bench measure`.
 field() { awk -v k="$2" '$1 == k { print $2 }' <<<"$1"; }
+verdict() { if [[ $1 == 1 ]]; then echo "met"; else echo "MISSED"; fi; }
 
 echo "## Machine"
 echo
 echo "- $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
 echo "- $(uname -sr), $(g++ --version | head -n 1)"
 echo
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+if [[ $mode == exports ]]; then
+    exports_bench "$runs"
+    echo "## Targets"
+    echo
+    echo "| target | measured | verdict |"
+    echo "|---|---|---|"
+    exports_targets
+    exit
+fi
 
 million=$work/million.txt
 "$bench" generate 1000000 "$million"
@@ -226,6 +333,8 @@ echo "The check's share of the whole load: $check_share %; the check alone, in p
 echo
 rm -f "$utf8" "$utf8_mark"
 
+exports_bench "$runs"
+
 echo "## In-process figures by size (read: best of 5, 3 at 10^7)"
 echo
 echo "| lines | file MB | read ms | ns/entry | MB/s | M entries/s | peak growth B/entry | beyond file B/entry | TitleText(first) µs | TitleText(middle) µs | TitleText(last) µs | free µs |"
@@ -258,7 +367,6 @@ echo "|---:|---:|---:|---:|"
 "$bench" reload "$work/reload.txt" 1000 100 50000 | awk 'NR > 1 { printf "| %s | %s | %s | %s |\n", $1, $2, $3, $4 }'
 echo
 
-verdict() { if [[ $1 == 1 ]]; then echo "met"; else echo "MISSED"; fi; }
 echo "## Targets"
 echo
 echo "| target | measured | verdict |"
@@ -270,6 +378,7 @@ echo "| load ≤ 0.5 × \`shuf -n 1\` (10^6 lines) | ${shuf_ratio} × | $(verdic
 # "A fixed few MiB": 4 MiB beyond the file and 8 bytes a title, spread over 10^6 titles.
 echo "| peak ≤ file + 8 B/title + a few MiB (10^6 lines) | file + ${beyond_file} B/title | $(verdict "$(awk -v x="$beyond_file" 'BEGIN { print (x <= 8 + 4.2) }')") |"
 echo "| UTF-8 check ≤ 10 % of the load | ${check_share} % | $(verdict "$(awk -v x="$check_share" 'BEGIN { print (x <= 10) }')") |"
+exports_targets
 if ((largest >= 5)); then
     # Below 10^5 lines fixed costs (first blocks, buffers) dominate the cost per entry.
     growth=$(awk -v a="${per_entry[5]}" -v b="${per_entry[$largest]}" 'BEGIN { printf "%.2f", b / a }')

@@ -407,45 +407,69 @@ bool WatchlistCsv::ParseBlock(char* buffer, std::size_t p, CsvTitleSink& sink) {
       }
     }
   }
-  // The open field: where its content starts, and whether it is quoted. A quoted field is copied
-  // as if it held doubled quotes: between its quotes a quote can only be one of a pair.
-  bool quoted = state_ == State::kQuoted;
-  std::size_t start = fieldStart_;
-  if (state_ == State::kFieldStart) {
-    quoted = (quotes & 1) != 0;
-    start = p + (quoted ? 1 : 0);
+  // Where the open field begins: at its opening quote if it has one. A quoted field is copied as
+  // if it held doubled quotes: between its quotes a quote can only be one of a pair. The row's
+  // state is kept in locals: the titles' bytes written to the buffer could otherwise be members.
+  std::size_t begin = p;
+  if (state_ == State::kQuoted) {
+    begin = fieldStart_ - 1;
+  } else if (state_ == State::kUnquoted) {
+    begin = fieldStart_;  // no quote there, or the row is malformed and its fields unused
   }
+  std::size_t field = field_;
+  std::size_t nameColumn = nameColumn_;
+  std::size_t yearColumn = yearColumn_;
+  Span name = name_;
+  Span year = year_;
   for (std::uint64_t rest = ends; rest != 0; rest &= rest - 1) {
     const auto bit = static_cast<unsigned>(std::countr_zero(rest));
     const std::size_t at = p + bit;
     const bool rowEnd = ((masks.lfs >> bit) & 1) != 0;
-    if (field_ == nameColumn_ || field_ == yearColumn_) {
+    if (field == nameColumn || field == yearColumn) {
+      const bool quoted = buffer[begin] == '"';
       std::size_t contentEnd = at;
       if (quoted) {
         contentEnd = buffer[at - 1] == '"' ? at - 1 : at - 2;
       } else if (rowEnd && buffer[at - 1] == '\r') {
         contentEnd = at - 1;
       }
-      (field_ == nameColumn_ ? name_ : year_) = {start, contentEnd, quoted};
+      (field == nameColumn ? name : year) = {begin + (quoted ? 1 : 0), contentEnd, quoted};
     }
-    ++field_;
+    ++field;
     if (rowEnd) {
-      if (inFilms_ && !malformed_ && field_ >= fieldCount_) {
-        // What EndRow does for a film row, without the call.
-        WriteTitle<ByteUnits>(buffer, sink);
+      if (inFilms_ && !malformed_) {
+        if (field >= fieldCount_) {
+          WriteTitle<ByteUnits>(buffer, sink, name, year);
+        }
         rowStart_ = at + 1;
-        field_ = 0;
-        name_ = {};
-        year_ = {};
+        field = 0;
+        name = {};
+        year = {};
       } else {
+        // A row about a list, which may announce the films' columns, or one that broke the rules
+        // before this block: never a title.
+        field_ = field;
         EndRow<ByteUnits>(buffer, buffer[at - 1] == '\r' ? at - 1 : at, at + 1, sink);
+        field = 0;
+        name = {};
+        year = {};
+        nameColumn = nameColumn_;
+        yearColumn = yearColumn_;
       }
     }
-    quoted = ((quotes >> bit >> 1) & 1) != 0;
-    start = at + 1 + (quoted ? 1 : 0);
+    begin = at + 1;
   }
-  doubledQuotes_ = quoted;
-  fieldStart_ = start;
+  field_ = field;
+  name_ = name;
+  year_ = year;
+  if (ends != 0 || state_ == State::kFieldStart) {
+    // A field began in this block (none when the last byte ends one).
+    const bool quoted = begin < p + kBlock && buffer[begin] == '"';
+    doubledQuotes_ = quoted;
+    fieldStart_ = begin + (quoted ? 1 : 0);
+  } else if (state_ == State::kQuoted) {
+    doubledQuotes_ = true;  // the quotes doubled in this block, for the byte by byte way
+  }
   if ((ends & kLastOfBlock) != 0) {
     state_ = State::kFieldStart;
   } else if ((inside & kLastOfBlock) != 0) {
@@ -618,7 +642,7 @@ void WatchlistCsv::EndRow(char* buffer, std::size_t contentEnd, std::size_t next
       fieldCount_ = 5;
     }
   } else if (!malformed_ && field_ >= fieldCount_) {
-    WriteTitle<Units>(buffer, sink);
+    WriteTitle<Units>(buffer, sink, name_, year_);
   }
   state_ = State::kFieldStart;
   rowStart_ = next;
@@ -629,14 +653,16 @@ void WatchlistCsv::EndRow(char* buffer, std::size_t contentEnd, std::size_t next
 }
 
 template <class Units>
-void WatchlistCsv::WriteTitle(char* buffer, CsvTitleSink& sink) {
+void WatchlistCsv::WriteTitle(char* buffer, CsvTitleSink& sink, const Span& name,
+                              const Span& year) {
   constexpr std::size_t k = Units::kSize;
   sink.BeginTitle(out_);
   // Every byte is written at or before the one it comes from, which is read first.
+  std::size_t out = out_;
   const auto copy = [&](const Span& field) {
     if (!field.doubledQuotes) {
-      CopyBack(buffer, out_, field.start, field.end - field.start, end_);
-      out_ += field.end - field.start;
+      CopyBack(buffer, out, field.start, field.end - field.start, end_);
+      out += field.end - field.start;
       return;
     }
     // Runs up to and including a quote, whose double is then left out.
@@ -645,23 +671,24 @@ void WatchlistCsv::WriteTitle(char* buffer, CsvTitleSink& sink) {
       const auto* quote = static_cast<const char*>(std::memchr(buffer + at, '"', field.end - at));
       const std::size_t runEnd =
           quote == nullptr ? field.end : static_cast<std::size_t>(quote - buffer) + k;
-      std::memmove(buffer + out_, buffer + at, runEnd - at);
-      out_ += runEnd - at;
+      std::memmove(buffer + out, buffer + at, runEnd - at);
+      out += runEnd - at;
       at = quote == nullptr ? field.end : runEnd + k;
     }
   };
   const auto put = [&](char16_t character) {
-    Units::Put(buffer + out_, character);
-    out_ += k;
+    Units::Put(buffer + out, character);
+    out += k;
   };
-  copy(name_);
-  if (year_.end > year_.start) {
+  copy(name);
+  if (year.end > year.start) {
     put(u' ');
     put(u'(');
-    copy(year_);
+    copy(year);
     put(u')');
   }
   put(kCr);  // the title list's line end
+  out_ = out;
 }
 
 }  // namespace zapotine

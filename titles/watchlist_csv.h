@@ -98,7 +98,7 @@ class WatchlistCsv {
   template <class Units>
   void EndRow(char* buffer, std::size_t contentEnd, std::size_t next, CsvTitleSink& sink);
   template <class Units>
-  void WriteTitle(char* buffer, CsvTitleSink& sink);
+  void WriteTitle(char* buffer, CsvTitleSink& sink, const Span& name, const Span& year);
 
   // The columns of the film rows; a list export has none until its films' header.
   bool inFilms_ = true;
