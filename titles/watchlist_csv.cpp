@@ -349,21 +349,17 @@ WatchlistCsv::WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_
 bool WatchlistCsv::Parse(char* buffer, std::size_t end, CsvTitleSink& sink) {
   end_ = end;
 #if defined(__SSE2__)
-  std::size_t p = position_;
+  std::size_t p = ParseBlocks(buffer, position_, end, sink);
   while (end - p >= kBlock) {
-    const bool blockMayStart =
-        state_ == State::kFieldStart || state_ == State::kUnquoted || state_ == State::kQuoted;
-    if (blockMayStart && ParseBlock(buffer, p, sink)) {
-      p += kBlock;
-      continue;
-    }
     // A block that breaks the rules goes byte by byte, and so does the byte after a closing
     // quote at a block's end.
+    const bool blockMayStart =
+        state_ == State::kFieldStart || state_ == State::kUnquoted || state_ == State::kQuoted;
     position_ = p;
     if (ParseUnits<ByteUnits>(buffer, blockMayStart ? p + kBlock : p + 1, sink)) {
       return true;
     }
-    p = position_;
+    p = ParseBlocks(buffer, position_, end, sink);
   }
   position_ = p;
 #endif
@@ -371,115 +367,128 @@ bool WatchlistCsv::Parse(char* buffer, std::size_t end, CsvTitleSink& sink) {
 }
 
 #if defined(__SSE2__)
-bool WatchlistCsv::ParseBlock(char* buffer, std::size_t p, CsvTitleSink& sink) {
-  const BlockMasks masks = MasksOf(buffer + p);
-  // Most blocks hold no quote at all.
-  std::uint64_t quotes = 0;
-  if (masks.quoteOrCtrlZ) {
-    if (MaskOf(buffer + p, '\x1A') != 0) {
-      return false;
-    }
-    quotes = MaskOf(buffer + p, '"');
+std::size_t WatchlistCsv::ParseBlocks(char* buffer, std::size_t p, std::size_t end,
+                                      CsvTitleSink& sink) {
+  if (state_ != State::kFieldStart && state_ != State::kUnquoted && state_ != State::kQuoted) {
+    return p;
   }
-  const std::uint64_t inside =
-      PrefixXor(quotes) ^ (state_ == State::kQuoted ? ~std::uint64_t{0} : 0);
-  const std::uint64_t ends = masks.separators & ~inside;
-  if (quotes != 0) {
-    // Taking every quote for the start or the end of a quoted span holds only if each opening
-    // quote starts a field (or doubles a quote) and each closing one is followed by a quote, a
-    // comma or a row end: anything else is a malformed row, which goes byte by byte.
-    const std::uint64_t openers = quotes & inside;
-    const std::uint64_t closers = quotes & ~inside;
-    const std::uint64_t fieldStarts = ends << 1 | (state_ == State::kFieldStart ? 1 : 0);
-    if ((openers & ~(fieldStarts | closers << 1)) != 0) {
-      return false;
-    }
-    const std::uint64_t afterClosers = closers << 1;
-    if (afterClosers != 0) {
-      const std::uint64_t crs = MaskOf(buffer + p, '\r');
-      if ((afterClosers & ~(quotes | masks.separators | crs)) != 0) {
-        return false;
-      }
-      // A CR after a closing quote needs an LF right after it, in this block.
-      const std::uint64_t crsAfterClosers = afterClosers & crs;
-      if ((crsAfterClosers & kLastOfBlock) != 0 || ((crsAfterClosers << 1) & ~masks.lfs) != 0) {
-        return false;
-      }
-    }
-  }
-  // Where the open field begins: at its opening quote if it has one. A quoted field is copied as
-  // if it held doubled quotes: between its quotes a quote can only be one of a pair. The row's
-  // state is kept in locals: the titles' bytes written to the buffer could otherwise be members.
+  // The row's state is kept in locals: the titles' bytes written to the buffer could otherwise be
+  // members. `begin`: where the open field begins, at its opening quote if it has one (in a row
+  // already malformed, a field's begin may be wrong: its fields are unused).
+  const State entryState = state_;
+  State state = entryState;
   std::size_t begin = p;
-  if (state_ == State::kQuoted) {
+  if (state == State::kQuoted) {
     begin = fieldStart_ - 1;
-  } else if (state_ == State::kUnquoted) {
-    begin = fieldStart_;  // no quote there, or the row is malformed and its fields unused
+  } else if (state == State::kUnquoted) {
+    begin = fieldStart_;
   }
   std::size_t field = field_;
   std::size_t nameColumn = nameColumn_;
   std::size_t yearColumn = yearColumn_;
   Span name = name_;
   Span year = year_;
-  for (std::uint64_t rest = ends; rest != 0; rest &= rest - 1) {
-    const auto bit = static_cast<unsigned>(std::countr_zero(rest));
-    const std::size_t at = p + bit;
-    const bool rowEnd = ((masks.lfs >> bit) & 1) != 0;
-    if (field == nameColumn || field == yearColumn) {
-      const bool quoted = buffer[begin] == '"';
-      std::size_t contentEnd = at;
-      if (quoted) {
-        contentEnd = buffer[at - 1] == '"' ? at - 1 : at - 2;
-      } else if (rowEnd && buffer[at - 1] == '\r') {
-        contentEnd = at - 1;
+  bool fieldBegan = false;  // a field began since the parse left the byte by byte way
+  for (; end - p >= kBlock; p += kBlock) {
+    const BlockMasks masks = MasksOf(buffer + p);
+    // Most blocks hold no quote at all.
+    std::uint64_t quotes = 0;
+    if (masks.quoteOrCtrlZ) {
+      if (MaskOf(buffer + p, '\x1A') != 0) {
+        break;
       }
-      (field == nameColumn ? name : year) = {begin + (quoted ? 1 : 0), contentEnd, quoted};
+      quotes = MaskOf(buffer + p, '"');
     }
-    ++field;
-    if (rowEnd) {
-      if (inFilms_ && !malformed_) {
-        if (field >= fieldCount_) {
-          WriteTitle<ByteUnits>(buffer, sink, name, year);
+    const std::uint64_t inside =
+        PrefixXor(quotes) ^ (state == State::kQuoted ? ~std::uint64_t{0} : 0);
+    const std::uint64_t ends = masks.separators & ~inside;
+    if (quotes != 0) {
+      // Taking every quote for the start or the end of a quoted span holds only if each opening
+      // quote starts a field (or doubles a quote) and each closing one is followed by a quote, a
+      // comma or a row end: anything else is a malformed row, which goes byte by byte.
+      const std::uint64_t openers = quotes & inside;
+      const std::uint64_t closers = quotes & ~inside;
+      const std::uint64_t fieldStarts = ends << 1 | (state == State::kFieldStart ? 1 : 0);
+      if ((openers & ~(fieldStarts | closers << 1)) != 0) {
+        break;
+      }
+      const std::uint64_t afterClosers = closers << 1;
+      if (afterClosers != 0) {
+        const std::uint64_t crs = MaskOf(buffer + p, '\r');
+        if ((afterClosers & ~(quotes | masks.separators | crs)) != 0) {
+          break;
         }
-        rowStart_ = at + 1;
-        field = 0;
-        name = {};
-        year = {};
-      } else {
-        // A row about a list, which may announce the films' columns, or one that broke the rules
-        // before this block: never a title.
-        field_ = field;
-        EndRow<ByteUnits>(buffer, buffer[at - 1] == '\r' ? at - 1 : at, at + 1, sink);
-        field = 0;
-        name = {};
-        year = {};
-        nameColumn = nameColumn_;
-        yearColumn = yearColumn_;
+        // A CR after a closing quote needs an LF right after it, in this block.
+        const std::uint64_t crsAfterClosers = afterClosers & crs;
+        if ((crsAfterClosers & kLastOfBlock) != 0 || ((crsAfterClosers << 1) & ~masks.lfs) != 0) {
+          break;
+        }
       }
     }
-    begin = at + 1;
+    // A quoted field is copied as if it held doubled quotes: between its quotes a quote can only
+    // be one of a pair.
+    for (std::uint64_t rest = ends; rest != 0; rest &= rest - 1) {
+      const auto bit = static_cast<unsigned>(std::countr_zero(rest));
+      const std::size_t at = p + bit;
+      const bool rowEnd = ((masks.lfs >> bit) & 1) != 0;
+      if (field == nameColumn || field == yearColumn) {
+        const bool quoted = buffer[begin] == '"';
+        std::size_t contentEnd = at;
+        if (quoted) {
+          contentEnd = buffer[at - 1] == '"' ? at - 1 : at - 2;
+        } else if (rowEnd && buffer[at - 1] == '\r') {
+          contentEnd = at - 1;
+        }
+        (field == nameColumn ? name : year) = {begin + (quoted ? 1 : 0), contentEnd, quoted};
+      }
+      ++field;
+      if (rowEnd) {
+        if (inFilms_ && !malformed_) {
+          if (field >= fieldCount_) {
+            WriteTitle<ByteUnits>(buffer, sink, name, year);
+          }
+          rowStart_ = at + 1;
+        } else {
+          // A row about a list, which may announce the films' columns, or one that broke the
+          // rules before these blocks: never a title.
+          field_ = field;
+          EndRow<ByteUnits>(buffer, buffer[at - 1] == '\r' ? at - 1 : at, at + 1, sink);
+          nameColumn = nameColumn_;
+          yearColumn = yearColumn_;
+        }
+        field = 0;
+        name = {};
+        year = {};
+      }
+      begin = at + 1;
+    }
+    fieldBegan = fieldBegan || ends != 0 || state == State::kFieldStart;
+    if ((ends & kLastOfBlock) != 0) {
+      state = State::kFieldStart;
+    } else if ((inside & kLastOfBlock) != 0) {
+      state = State::kQuoted;
+    } else if ((quotes & kLastOfBlock) != 0) {
+      // A closing quote, which a quote may still double: the next byte goes byte by byte.
+      state = State::kQuoteInQuoted;
+      p += kBlock;
+      break;
+    } else {
+      state = State::kUnquoted;
+    }
   }
   field_ = field;
   name_ = name;
   year_ = year;
-  if (ends != 0 || state_ == State::kFieldStart) {
-    // A field began in this block (none when the last byte ends one).
-    const bool quoted = begin < p + kBlock && buffer[begin] == '"';
+  if (state != entryState || fieldBegan) {
+    // The fields the byte by byte way may go on with.
+    const bool quoted = state == State::kQuoted || state == State::kQuoteInQuoted;
     doubledQuotes_ = quoted;
     fieldStart_ = begin + (quoted ? 1 : 0);
-  } else if (state_ == State::kQuoted) {
-    doubledQuotes_ = true;  // the quotes doubled in this block, for the byte by byte way
+  } else if (state == State::kQuoted) {
+    doubledQuotes_ = true;  // quotes may have been doubled in these blocks
   }
-  if ((ends & kLastOfBlock) != 0) {
-    state_ = State::kFieldStart;
-  } else if ((inside & kLastOfBlock) != 0) {
-    state_ = State::kQuoted;
-  } else if ((quotes & kLastOfBlock) != 0) {
-    state_ = State::kQuoteInQuoted;  // a closing quote: a quote may still double it
-  } else {
-    state_ = State::kUnquoted;
-  }
-  return true;
+  state_ = state;
+  return p;
 }
 #endif
 

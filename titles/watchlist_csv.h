@@ -87,8 +87,10 @@ class WatchlistCsv {
   enum class State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted, kAfterQuote, kAfterQuoteCr };
 
  private:
-  // Parses the 64 bytes at `p` when they follow the rules; false, having done nothing, otherwise.
-  bool ParseBlock(char* buffer, std::size_t p, CsvTitleSink& sink);
+  // Parses blocks of 64 bytes from `p` on while they follow the rules and `end` holds a whole
+  // block; returns where it stopped (at a block that breaks the rules, or one that ends with a
+  // closing quote, left to the byte by byte way).
+  std::size_t ParseBlocks(char* buffer, std::size_t p, std::size_t end, CsvTitleSink& sink);
   template <class Units>
   bool ParseUnits(char* buffer, std::size_t end, CsvTitleSink& sink);
   template <class Units>
