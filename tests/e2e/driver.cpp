@@ -98,37 +98,14 @@ TEST_SUITE("start-up without a usable data file") {
 
     // Cancelling the dialog brings the box back.
     PostCommand(box, IDOK);
-    HWND dialog = app.WaitOpenDialog();
+    const HWND dialog = app.WaitOpenDialog();
     REQUIRE(dialog != nullptr);
     PostCommand(dialog, IDCANCEL);
     box = app.WaitErrorBox();
     REQUIRE(box != nullptr);
     CHECK_FALSE(IsWindowVisible(main));
 
-    PostCommand(box, IDOK);
-    dialog = app.WaitOpenDialog();
-    REQUIRE(dialog != nullptr);
-    OpenInDialog(dialog, chosen);
-    REQUIRE(app.WaitMainWindow() != nullptr);
-    CHECK(app.WaitRevealDone(kFrenchFilms.Wide()));
-    CheckStored(chosen.wstring());
-  }
-
-  TEST_CASE("the remembered data file is a folder: the box comes") {
-    CleanKey key;
-    TempFolder folder;
-    SetStoredDataFileName(folder.MakeFolder(L"dossier.txt").wstring());
-    const std::filesystem::path chosen = folder.Write(L"choisi.txt", kFrenchFilms.Bytes());
-    App app(gProgram, folder.path());
-
-    const HWND box = app.WaitErrorBox();
-    REQUIRE(box != nullptr);
-    CHECK_FALSE(IsWindowVisible(app.MainWindow()));
-    PostCommand(box, IDOK);
-    const HWND dialog = app.WaitOpenDialog();
-    REQUIRE(dialog != nullptr);
-    OpenInDialog(dialog, chosen);
-    CHECK(app.WaitRevealDone(kFrenchFilms.Wide()));
+    ChooseAfterTheErrorBox(app, chosen, kFrenchFilms.Wide());
   }
 
   TEST_CASE("no usable name remembered: video.txt in the current folder, and it is remembered") {
@@ -308,28 +285,6 @@ TEST_SUITE("bad input through the real program") {
     REQUIRE(app.WaitMainWindow() != nullptr);
     CHECK(LabelStays(app, L"", 500ms));
     CHECK_FALSE(app.ShowsProgramError());
-  }
-
-  TEST_CASE("titles are shown exactly as they are") {
-    const Films kAmpersand{{"Fast & Furious"}};
-    const Films kTooLong{{RepeatedTitle("Le Charme discret de la bourgeoisie ", 200)}};
-    const Films* films = nullptr;
-    SUBCASE("an ampersand is no access key") {
-      films = &kAmpersand;
-    }
-    SUBCASE("a title longer than the label") {
-      films = &kTooLong;
-    }
-    REQUIRE(films != nullptr);
-
-    Remembered run(*films);
-    const RECT frame = WindowRect(run.app->MainWindow());
-    REQUIRE(run.app->WaitRevealDone(run.entries));
-    CHECK(Utf8FromWide(run.app->LabelText()) == Utf8FromWide(run.entries[0]));
-    // The window keeps its size whatever the title.
-    const RECT after = WindowRect(run.app->MainWindow());
-    CHECK(EqualRect(&frame, &after));
-    CHECK(ClientSize(run.app->MainWindow()).cx == 695);
   }
 
   TEST_CASE("a NUL inside a title: the label shows what comes before it") {

@@ -54,6 +54,11 @@ std::wstring StoredName();
 // The registry holds exactly `name`: REG_SZ, no terminating NUL.
 void CheckStored(const std::wstring& name);
 
+// What follows a data file that cannot be read: the error box; its OK opens the file dialog, and
+// the file `chosen` there, of `entries`, is typed from and remembered.
+void ChooseAfterTheErrorBox(App& app, const std::filesystem::path& chosen,
+                            const std::vector<std::wstring>& entries);
+
 bool LabelStays(const App& app, const std::wstring& text, Milliseconds period = 300ms);
 void SaveArtifact(HWND window, const wchar_t* name);
 std::string RepeatedTitle(std::string_view words, std::size_t length);
