@@ -354,5 +354,15 @@ int main(int argc, char** argv) {
   // The user's own remembered data file comes back after the run.
   const zapotine::e2e::SavedDataFileName keep;
   doctest::Context context(static_cast<int>(rest.size()), rest.data());
-  return context.run();
+  const int status = context.run();
+  if (status != 0 || zapotine::e2e::gInconclusive.empty()) {
+    return status;
+  }
+  // Nothing failed, but some cases could not be judged: the run says so as a whole (exit code
+  // 77, which ctest counts as skipped).
+  std::cout << "Inconclusive on this machine:\n";
+  for (const std::string& inconclusive : zapotine::e2e::gInconclusive) {
+    std::cout << "  " << inconclusive << "\n";
+  }
+  return 77;
 }

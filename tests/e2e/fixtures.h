@@ -17,6 +17,10 @@ namespace zapotine::e2e {
 inline std::filesystem::path gProgram;
 inline std::filesystem::path gArtifacts;
 
+// Cases that could not judge what they test on this machine (too slow for a timing they need),
+// with their figures. With nothing failed, the run then ends as one that could not run here.
+inline std::vector<std::string> gInconclusive;
+
 // A data file's entries, as Windows-1252 bytes.
 struct Films {
   std::vector<std::string> entries;
