@@ -206,14 +206,15 @@ TEST_SUITE("context menu") {
     DWORD notepadPid = 0;
     GetWindowThreadProcessId(notepad, &notepadPid);
     CHECK(notepadPid != run.app->pid());
-    // The full path was right: Notepad holds the file's content.
+    // The full path was right: Notepad holds the file's content. Notepad reads a file without a
+    // byte order mark in the system's ANSI code page: an entry in plain ASCII reads alike in all.
     std::wstring content;
     for (const HWND child : Descendants(notepad)) {
       if (ClassOf(child) == L"Edit") {
         content = TextOf(child);
       }
     }
-    CHECK(content.find(run.entries[1]) != std::wstring::npos);
+    CHECK(content.find(L"Les Quatre Cents Coups") != std::wstring::npos);
 
     PostMessageW(notepad, WM_CLOSE, 0, 0);
     CHECK(WaitFor([&] { return !IsWindow(notepad); }));
