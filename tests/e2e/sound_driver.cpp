@@ -35,9 +35,9 @@ constexpr Micros kMs = 1000;
 constexpr Micros kOnsetTolerance = 50 * kMs;
 // How long the typing sound, ended while typing goes on, stays silent before it starts again: the
 // program sees the end on a later tick and starts the sound from the top. Measured under Wine
-// (24 restarts in this suite's long title, machine load 0.8-1.2 a processor): 42.7 to 82.5 ms,
-// median 55.7 ms, in steps of a tick (the system tells of the end a tick or more late at times).
-constexpr Micros kRestartCost = 55 * kMs;
+// (38 restarts in this suite's long title, machine load 0.8-2.1 a processor): 42.7 to 102.2 ms,
+// median 57.7 ms, in steps of a tick (the system tells of the end a tick or more late at times).
+constexpr Micros kRestartCost = 58 * kMs;
 // The longest silence allowed there: the restart's cost, and the onset tolerance.
 constexpr Micros kRestartGap = kRestartCost + kOnsetTolerance;
 // Typing stays at the timer's pace, 10 ms a letter under Wine, whatever the sound system does:
