@@ -9,9 +9,20 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/install-deps.sh
 
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+cases=$(mktemp)
+trap 'rm -f "$log" "$cases"' EXIT
 
 step() { printf '\n=== %s\n' "$*"; }
+
+# A suite passes with test cases that could not run here (doctest's skip: a missing ability of
+# the system, another code page): ctest keeps their count in the log of its last run in BUILD.
+# doctest counts the cases a -tc option left out as skipped too: such runs are not counted.
+skipped_cases() { # BUILD
+    awk '/^[0-9]+\/[0-9]+ Test: / { suite = $3; chosen = 0 }
+        /^Command: / && / "-tc=/ { chosen = 1 }
+        /^\[doctest\] test cases:/ && !chosen && $(NF - 1) > 0 { print suite, $(NF - 1) }' \
+        "$1/Testing/Temporary/LastTest.log" >>"$cases"
+}
 
 step "Format check"
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
@@ -21,6 +32,7 @@ step "Native build and tests (AddressSanitizer, UBSan, LeakSanitizer)"
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native | tee -a "$log"
+skipped_cases build/native
 
 step "Windows builds (x86_64 and i686)"
 cmake --preset win64 >/dev/null
@@ -29,9 +41,11 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32
 # The i686 program cannot run here: only the checks that read it.
 ctest --preset win32 | tee -a "$log"
+skipped_cases build/win32
 
 step "Windows tests under Wine"
 scripts/with-wine.sh ctest --preset win64 | tee -a "$log"
+skipped_cases build/win64
 
 fuzz_seconds=${FUZZ_SECONDS:-30}
 if ((fuzz_seconds > 0)); then
@@ -50,5 +64,10 @@ if ((skipped > 0)); then
     printf '\nAll suites: %d passed, %d failed, %d skipped\n' "$passed" "$failed" "$skipped"
 else
     printf '\nAll suites: %d passed, %d failed\n' "$passed" "$failed"
+fi
+if [[ -s $cases ]]; then
+    printf '\nTest cases skipped inside suites, not passed:\n'
+    awk '{ printf "  %s: %d\n", $1, $2; total += $2 }
+        END { printf "All test cases skipped inside suites: %d\n", total }' "$cases"
 fi
 ((failed == 0))

@@ -23,45 +23,16 @@ struct RevealFixture {
   Requests Take() { return std::exchange(view.requests, {}); }
 };
 
+std::string Utf8(std::u16string_view text) {
+  return Utf8FromFileName(FileName(text));
+}
+
+// A data file in UTF-8 with its mark.
+std::string Utf8File(const std::string& text) {
+  return "\xEF\xBB\xBF" + text;
+}
+
 }  // namespace
-
-TEST_CASE_FIXTURE(RevealFixture, "a title of n characters takes n + 1 ticks") {
-  const TitleList titles = ListOf("Up");
-  reveal.Start(titles);
-  CHECK(Take() == Requests{"red", "text ''", "ticking"});
-  CHECK(reveal.PendingText() == u"Up");
-  CHECK(reveal.ShownText() == u"");
-
-  reveal.Tick();
-  CHECK(Take() == Requests{"typing", "text 'U'"});
-  CHECK(reveal.PendingText() == u"p");
-  reveal.Tick();
-  CHECK(Take() == Requests{"typing", "text 'Up'"});
-  reveal.Tick();
-  CHECK(Take() == Requests{"closing", "navy", "stopped", "announce 'Up'"});
-  CHECK(view.labelText == "Up");
-}
-
-TEST_CASE_FIXTURE(RevealFixture, "spaces are typed one tick each") {
-  const TitleList titles = ListOf(" a ");
-  reveal.Start(titles);
-  Take();
-  for (const char* shown : {" ", " a", " a "}) {
-    reveal.Tick();
-    CHECK(Take() == Requests{"typing", std::string("text '") + shown + "'"});
-  }
-  reveal.Tick();
-  CHECK(Take() == Requests{"closing", "navy", "stopped", "announce ' a '"});
-}
-
-TEST_CASE_FIXTURE(RevealFixture, "an empty title closes at the first tick without typing") {
-  const TitleList titles = ListOf("");
-  reveal.Start(titles);
-  Take();
-  reveal.Tick();
-  CHECK(Take() == Requests{"closing", "navy", "stopped"});
-  CHECK(view.labelText == "");
-}
 
 TEST_CASE_FIXTURE(RevealFixture, "a tick before any pick closes and stops the timer") {
   reveal.Tick();
@@ -128,78 +99,86 @@ TEST_CASE_FIXTURE(RevealFixture, "a pick from an empty list leaves nothing to ty
   CHECK(view.labelStage == RevealStage::Finished);
 }
 
-TEST_CASE_FIXTURE(RevealFixture, "a title is typed as the text its file encodes") {
-  for (const std::string& file : {std::string("\xEF\xBB\xBF"
-                                              "Am\xC3\xA9lie"),
-                                  std::string("Am\xC3\xA9lie"), std::string("Am\xE9lie"),
-                                  std::string("\xFF\xFE"
-                                              "A\0m\0\xE9\0l\0i\0e\0",
-                                              14)}) {
-    const TitleList titles = ListOf(file);
-    reveal.Start(titles);
-    CHECK(reveal.PendingText() == u"Amélie");
-    for (int i = 0; i < 3; ++i) {
-      reveal.Tick();
-    }
-    CHECK(view.labelText == "Am\xC3\xA9");
-  }
-}
-
-TEST_CASE_FIXTURE(RevealFixture, "each tick types one whole user-perceived character") {
+TEST_CASE_FIXTURE(RevealFixture,
+                  "each tick types one whole user-perceived character; n of them take n + 1 "
+                  "ticks") {
   struct Row {
     const char* name;
-    std::string file;                // UTF-8, with its mark
+    std::string file;                // the data file's bytes, one title
     std::vector<std::string> shown;  // the label's text after each typing tick, in UTF-8
   };
+  const std::vector<std::string> kAmelie{"A",           "Am",           "Am\xC3\xA9",
+                                         "Am\xC3\xA9l", "Am\xC3\xA9li", "Am\xC3\xA9lie"};
   const Row kRows[] = {
+      {"plain letters", "Up", {"U", "Up"}},
+      {"spaces, one tick each", " a ", {" ", " a", " a "}},
+      {"an empty title: closed at the first tick, nothing typed", "", {}},
+      // Typed as the text its file encodes.
+      {"UTF-8 with its mark", Utf8File("Am\xC3\xA9lie"), kAmelie},
+      {"UTF-8 without a mark", "Am\xC3\xA9lie", kAmelie},
+      {"Windows-1252", "Am\xE9lie", kAmelie},
+      {"UTF-16 little endian",
+       std::string("\xFF\xFE"
+                   "A\0m\0\xE9\0l\0i\0e\0",
+                   14),
+       kAmelie},
       {"\xC3\xA9 as one code point",
-       "\xC3\xA9t\xC3\xA9",
+       Utf8File("\xC3\xA9t\xC3\xA9"),
        {"\xC3\xA9", "\xC3\xA9t", "\xC3\xA9t\xC3\xA9"}},
       {"\xC3\xA9 as e and a combining acute",
-       "e\xCC\x81te\xCC\x81",
+       Utf8File("e\xCC\x81te\xCC\x81"),
        {"e\xCC\x81", "e\xCC\x81t", "e\xCC\x81te\xCC\x81"}},
       {"a surrogate pair",
-       "\xF0\x9D\x84\x9E"
-       "a",
+       Utf8File("\xF0\x9D\x84\x9E"
+                "a"),
        {"\xF0\x9D\x84\x9E",
         "\xF0\x9D\x84\x9E"
         "a"}},
       {"thumbs up with a skin tone",
-       "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD!",
+       Utf8File("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD!"),
        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD!"}},
       {"a family joined by zero-width joiners",
-       "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",
+       Utf8File("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"),
        {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"}},
       {"two flags",
-       "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA7\xF0\x9F\x87\xAA",
+       Utf8File("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA7\xF0\x9F\x87\xAA"),
        {"\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
         "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA7\xF0\x9F\x87\xAA"}},
       {"Hangul syllables",
-       "\xED\x95\x9C\xEA\xB5\xAD",
+       Utf8File("\xED\x95\x9C\xEA\xB5\xAD"),
        {"\xED\x95\x9C", "\xED\x95\x9C\xEA\xB5\xAD"}},
       {"a Hangul syllable written as jamo",
-       "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB",
+       Utf8File("\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB"),
        {"\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB"}},
       {"Arabic with a vowel mark",
-       "\xD8\xA8\xD9\x8E\xD8\xA7\xD8\xA8",
+       Utf8File("\xD8\xA8\xD9\x8E\xD8\xA7\xD8\xA8"),
        {"\xD8\xA8\xD9\x8E", "\xD8\xA8\xD9\x8E\xD8\xA7", "\xD8\xA8\xD9\x8E\xD8\xA7\xD8\xA8"}},
       {"a heart and its emoji variation selector",
-       "\xE2\x9D\xA4\xEF\xB8\x8F!",
+       Utf8File("\xE2\x9D\xA4\xEF\xB8\x8F!"),
        {"\xE2\x9D\xA4\xEF\xB8\x8F", "\xE2\x9D\xA4\xEF\xB8\x8F!"}},
-      {"a tab", "a\tb", {"a", "a\t", "a\tb"}},
+      {"a tab", Utf8File("a\tb"), {"a", "a\t", "a\tb"}},
   };
   for (const Row& row : kRows) {
     INFO(std::string(row.name));
-    const TitleList titles = ListOf("\xEF\xBB\xBF" + row.file);
+    const std::string whole = row.shown.empty() ? std::string() : row.shown.back();
+    const TitleList titles = ListOf(row.file);
     reveal.Start(titles);
-    Take();
+    CHECK(Take() == Requests{"red", "text ''", "ticking"});
+    CHECK(Utf8(reveal.PendingText()) == whole);
     for (const std::string& shown : row.shown) {
       reveal.Tick();
       CHECK(Take() == Requests{"typing", "text '" + shown + "'"});
+      CHECK(Utf8(reveal.ShownText()) == shown);
+      CHECK(Utf8(reveal.ShownText()) + Utf8(reveal.PendingText()) == whole);
     }
-    // n characters, n + 1 ticks: the next one closes.
+    // n characters, n + 1 ticks: the next one closes, and tells of a title that is not empty.
     reveal.Tick();
-    CHECK(Take() == Requests{"closing", "navy", "stopped", "announce '" + row.shown.back() + "'"});
+    Requests closing{"closing", "navy", "stopped"};
+    if (!whole.empty()) {
+      closing.push_back("announce '" + whole + "'");
+    }
+    CHECK(Take() == closing);
+    CHECK(view.labelText == whole);
   }
 }
 

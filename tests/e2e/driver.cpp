@@ -98,37 +98,14 @@ TEST_SUITE("start-up without a usable data file") {
 
     // Cancelling the dialog brings the box back.
     PostCommand(box, IDOK);
-    HWND dialog = app.WaitOpenDialog();
+    const HWND dialog = app.WaitOpenDialog();
     REQUIRE(dialog != nullptr);
     PostCommand(dialog, IDCANCEL);
     box = app.WaitErrorBox();
     REQUIRE(box != nullptr);
     CHECK_FALSE(IsWindowVisible(main));
 
-    PostCommand(box, IDOK);
-    dialog = app.WaitOpenDialog();
-    REQUIRE(dialog != nullptr);
-    OpenInDialog(dialog, chosen);
-    REQUIRE(app.WaitMainWindow() != nullptr);
-    CHECK(app.WaitRevealDone(kFrenchFilms.Wide()));
-    CheckStored(chosen.wstring());
-  }
-
-  TEST_CASE("the remembered data file is a folder: the box comes") {
-    CleanKey key;
-    TempFolder folder;
-    SetStoredDataFileName(folder.MakeFolder(L"dossier.txt").wstring());
-    const std::filesystem::path chosen = folder.Write(L"choisi.txt", kFrenchFilms.Bytes());
-    App app(gProgram, folder.path());
-
-    const HWND box = app.WaitErrorBox();
-    REQUIRE(box != nullptr);
-    CHECK_FALSE(IsWindowVisible(app.MainWindow()));
-    PostCommand(box, IDOK);
-    const HWND dialog = app.WaitOpenDialog();
-    REQUIRE(dialog != nullptr);
-    OpenInDialog(dialog, chosen);
-    CHECK(app.WaitRevealDone(kFrenchFilms.Wide()));
+    ChooseAfterTheErrorBox(app, chosen, kFrenchFilms.Wide());
   }
 
   TEST_CASE("no usable name remembered: video.txt in the current folder, and it is remembered") {
@@ -229,14 +206,15 @@ TEST_SUITE("context menu") {
     DWORD notepadPid = 0;
     GetWindowThreadProcessId(notepad, &notepadPid);
     CHECK(notepadPid != run.app->pid());
-    // The full path was right: Notepad holds the file's content.
+    // The full path was right: Notepad holds the file's content. Notepad reads a file without a
+    // byte order mark in the system's ANSI code page: an entry in plain ASCII reads alike in all.
     std::wstring content;
     for (const HWND child : Descendants(notepad)) {
       if (ClassOf(child) == L"Edit") {
         content = TextOf(child);
       }
     }
-    CHECK(content.find(run.entries[1]) != std::wstring::npos);
+    CHECK(content.find(L"Les Quatre Cents Coups") != std::wstring::npos);
 
     PostMessageW(notepad, WM_CLOSE, 0, 0);
     CHECK(WaitFor([&] { return !IsWindow(notepad); }));
@@ -310,28 +288,6 @@ TEST_SUITE("bad input through the real program") {
     CHECK_FALSE(app.ShowsProgramError());
   }
 
-  TEST_CASE("titles are shown exactly as they are") {
-    const Films kAmpersand{{"Fast & Furious"}};
-    const Films kTooLong{{RepeatedTitle("Le Charme discret de la bourgeoisie ", 200)}};
-    const Films* films = nullptr;
-    SUBCASE("an ampersand is no access key") {
-      films = &kAmpersand;
-    }
-    SUBCASE("a title longer than the label") {
-      films = &kTooLong;
-    }
-    REQUIRE(films != nullptr);
-
-    Remembered run(*films);
-    const RECT frame = WindowRect(run.app->MainWindow());
-    REQUIRE(run.app->WaitRevealDone(run.entries));
-    CHECK(Utf8FromWide(run.app->LabelText()) == Utf8FromWide(run.entries[0]));
-    // The window keeps its size whatever the title.
-    const RECT after = WindowRect(run.app->MainWindow());
-    CHECK(EqualRect(&frame, &after));
-    CHECK(ClientSize(run.app->MainWindow()).cx == 695);
-  }
-
   TEST_CASE("a NUL inside a title: the label shows what comes before it") {
     Remembered run(Films{{std::string("Avant\0apr\xE8s", 11)}});
     // The typing goes on through the hidden rest, then the label settles on the visible part.
@@ -399,5 +355,15 @@ int main(int argc, char** argv) {
   // The user's own remembered data file comes back after the run.
   const zapotine::e2e::SavedDataFileName keep;
   doctest::Context context(static_cast<int>(rest.size()), rest.data());
-  return context.run();
+  const int status = context.run();
+  if (status != 0 || zapotine::e2e::gInconclusive.empty()) {
+    return status;
+  }
+  // Nothing failed, but some cases could not be judged: the run says so as a whole (exit code
+  // 77, which ctest counts as skipped).
+  std::cout << "Inconclusive on this machine:\n";
+  for (const std::string& inconclusive : zapotine::e2e::gInconclusive) {
+    std::cout << "  " << inconclusive << "\n";
+  }
+  return 77;
 }

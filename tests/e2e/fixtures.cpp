@@ -46,6 +46,20 @@ void CheckStored(const std::wstring& name) {
   CHECK(Utf8FromWide(StoredName()) == Utf8FromWide(name));
 }
 
+void ChooseAfterTheErrorBox(App& app, const std::filesystem::path& chosen,
+                            const std::vector<std::wstring>& entries) {
+  const HWND box = app.WaitErrorBox();
+  REQUIRE(box != nullptr);
+  PostCommand(box, IDOK);
+  const HWND dialog = app.WaitOpenDialog();
+  REQUIRE(dialog != nullptr);
+  OpenInDialog(dialog, chosen);
+  REQUIRE(app.WaitMainWindow() != nullptr);
+  CHECK(app.WaitRevealDone(entries));
+  CheckStored(chosen.wstring());
+  CHECK_FALSE(app.ShowsProgramError());
+}
+
 bool LabelStays(const App& app, const std::wstring& text, Milliseconds period) {
   return HoldsFor([&] { return app.LabelText() == text; }, period);
 }

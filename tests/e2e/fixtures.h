@@ -17,6 +17,10 @@ namespace zapotine::e2e {
 inline std::filesystem::path gProgram;
 inline std::filesystem::path gArtifacts;
 
+// Cases that could not judge what they test on this machine (too slow for a timing they need),
+// with their figures. With nothing failed, the run then ends as one that could not run here.
+inline std::vector<std::string> gInconclusive;
+
 // A data file's entries, as Windows-1252 bytes.
 struct Films {
   std::vector<std::string> entries;
@@ -53,6 +57,11 @@ struct Remembered : CleanKey {
 std::wstring StoredName();
 // The registry holds exactly `name`: REG_SZ, no terminating NUL.
 void CheckStored(const std::wstring& name);
+
+// What follows a data file that cannot be read: the error box; its OK opens the file dialog, and
+// the file `chosen` there, of `entries`, is typed from and remembered.
+void ChooseAfterTheErrorBox(App& app, const std::filesystem::path& chosen,
+                            const std::vector<std::wstring>& entries);
 
 bool LabelStays(const App& app, const std::wstring& text, Milliseconds period = 300ms);
 void SaveArtifact(HWND window, const wchar_t* name);

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "tests/e2e/app.h"
 #include "tests/e2e/fixtures.h"
@@ -71,8 +72,11 @@ TEST_SUITE("the keyboard and the mouse") {
               doubleClickTime, " ms): once more");
     }
     if (between >= doubleClickTime) {
-      MESSAGE("inconclusive: no second press came within the double-click time (", between,
-              " ms against ", doubleClickTime, " ms at the last attempt)");
+      const std::string figures = "no second press came within the double-click time (" +
+                                  std::to_string(between) + " ms against " +
+                                  std::to_string(doubleClickTime) + " ms at the last attempt)";
+      MESSAGE("inconclusive: ", figures);
+      gInconclusive.push_back("a quick second right press: " + figures);
     }
   }
 

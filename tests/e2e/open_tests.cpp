@@ -69,23 +69,6 @@ TEST_SUITE("opening a data file the Windows way") {
     CHECK_FALSE(run.app->ShowsProgramError());
   }
 
-  TEST_CASE("a dropped folder goes through the error box and the file dialog") {
-    Remembered run(kFrenchFilms);
-    REQUIRE(run.app->WaitRevealDone(run.entries));
-    const fs::path folder = run.folder.MakeFolder(L"un dossier.txt");
-    const fs::path chosen = run.folder.Write(L"choisi.txt", kHulot.Bytes());
-
-    REQUIRE(DropFiles(run.app->process(), run.app->MainWindow(), {folder.wstring()}));
-    const HWND box = run.app->WaitErrorBox();
-    REQUIRE(box != nullptr);
-    PostCommand(box, IDOK);
-    const HWND dialog = run.app->WaitOpenDialog();
-    REQUIRE(dialog != nullptr);
-    OpenInDialog(dialog, chosen);
-    CHECK(run.app->WaitRevealDone(kHulot.Wide()));
-    CheckStored(chosen.wstring());
-  }
-
   TEST_CASE("a drop while the About box is up is left alone") {
     Remembered run(kFrenchFilms);
     REQUIRE(run.app->WaitRevealDone(run.entries));
@@ -134,70 +117,70 @@ TEST_SUITE("opening a data file the Windows way") {
     CheckStored(named.wstring());
   }
 
-  TEST_CASE("a missing file named on the command line: the box, the dialog, the chosen file") {
-    CleanKey key;
-    TempFolder folder;
-    const fs::path chosen = folder.Write(L"choisi.txt", kHulot.Bytes());
-    App app(gProgram, folder.path(), L"\"pas l\u00e0.txt\"");
+  TEST_CASE("a name that is no data file: the box, the dialog, and the file chosen there") {
+    // The program given a name it cannot read, in each of the ways a name reaches it.
+    struct Given : CleanKey {
+      TempFolder folder;
+      // A pipe that never sends a byte nor ends: read as a file, it would hold the program for
+      // ever.
+      SilentPipe pipe;
+      std::optional<App> app;
 
-    const HWND box = app.WaitErrorBox();
-    REQUIRE(box != nullptr);
-    PostCommand(box, IDOK);
-    const HWND dialog = app.WaitOpenDialog();
-    REQUIRE(dialog != nullptr);
-    OpenInDialog(dialog, chosen);
-    REQUIRE(app.WaitMainWindow() != nullptr);
-    CHECK(app.WaitRevealDone(kHulot.Wide()));
-    CheckStored(chosen.wstring());
-  }
-
-  TEST_CASE("Choisir: a missing name, then a good file in the retry dialog: the good one is kept") {
-    Remembered run(kFrenchFilms);
-    REQUIRE(run.app->WaitRevealDone(run.entries));
-    const fs::path good = run.folder.Write(L"bon.txt", kHulot.Bytes());
-
-    REQUIRE(run.app->Choose(MenuCommand::Choose));
-    HWND dialog = run.app->WaitOpenDialog();
-    REQUIRE(dialog != nullptr);
-    OpenInDialog(dialog, run.folder.path() / L"tap\u00e9 \u00e0 la main.txt");
-    const HWND box = run.app->WaitErrorBox();
-    REQUIRE(box != nullptr);
-    PostCommand(box, IDOK);
-    dialog = run.app->WaitOpenDialog();
-    REQUIRE(dialog != nullptr);
-    OpenInDialog(dialog, good);
-    CHECK(run.app->WaitRevealDone(kHulot.Wide()));
-    CheckStored(good.wstring());
-  }
-
-  TEST_CASE("a named pipe is no data file: the box and the dialog, and it is never remembered") {
-    CleanKey key;
-    TempFolder folder;
-    const fs::path good = folder.Write(L"bon.txt", kHulot.Bytes());
-    // A pipe that never sends a byte nor ends: read as a file, it would hold the program for ever.
-    const SilentPipe pipe;
-    std::optional<App> app;
-    SUBCASE("named on the command line") {
-      app.emplace(gProgram, folder.path(), Quoted(pipe.name()));
+      // Started on a good file first, its title typed out.
+      void Running() {
+        SetStoredDataFileName(folder.Write(L"ancien.txt", kPlaytime.Bytes()).wstring());
+        app.emplace(gProgram, folder.path());
+        REQUIRE(app->WaitRevealDone(kPlaytime.Wide()));
+      }
+      void ChosenWithChoisir(const fs::path& name) {
+        Running();
+        REQUIRE(app->Choose(MenuCommand::Choose));
+        const HWND dialog = app->WaitOpenDialog();
+        REQUIRE(dialog != nullptr);
+        OpenInDialog(dialog, name);
+      }
+    };
+    struct Row {
+      const char* how;
+      void (*give)(Given&);
+      bool atStartUp;  // the main window stays hidden until a file is read
+    };
+    const Row kRows[] = {
+        {"remembered, a folder",
+         [](Given& g) {
+           SetStoredDataFileName(g.folder.MakeFolder(L"dossier.txt").wstring());
+           g.app.emplace(gProgram, g.folder.path());
+         },
+         true},
+        {"named on the command line, missing",
+         [](Given& g) { g.app.emplace(gProgram, g.folder.path(), L"\"pas l\u00e0.txt\""); }, true},
+        {"named on the command line, a named pipe",
+         [](Given& g) { g.app.emplace(gProgram, g.folder.path(), Quoted(g.pipe.name())); }, true},
+        {"dropped, a folder",
+         [](Given& g) {
+           g.Running();
+           const fs::path folder = g.folder.MakeFolder(L"un dossier.txt");
+           REQUIRE(DropFiles(g.app->process(), g.app->MainWindow(), {folder.wstring()}));
+         },
+         false},
+        {"typed in Choisir's dialog, missing",
+         [](Given& g) { g.ChosenWithChoisir(g.folder.path() / L"tap\u00e9 \u00e0 la main.txt"); },
+         false},
+        {"typed in Choisir's dialog, a named pipe",
+         [](Given& g) { g.ChosenWithChoisir(g.pipe.name()); }, false},
+    };
+    for (const Row& row : kRows) {
+      SUBCASE(row.how) {
+        Given given;
+        const fs::path good = given.folder.Write(L"bon.txt", kHulot.Bytes());
+        row.give(given);
+        REQUIRE(given.app->WaitErrorBox() != nullptr);
+        if (row.atStartUp) {
+          CHECK_FALSE(IsWindowVisible(given.app->MainWindow()));
+        }
+        ChooseAfterTheErrorBox(*given.app, good, kHulot.Wide());
+      }
     }
-    SUBCASE("chosen in the dialog") {
-      SetStoredDataFileName(folder.Write(L"ancien.txt", kPlaytime.Bytes()).wstring());
-      app.emplace(gProgram, folder.path());
-      REQUIRE(app->WaitRevealDone(kPlaytime.Wide()));
-      REQUIRE(app->Choose(MenuCommand::Choose));
-      const HWND dialog = app->WaitOpenDialog();
-      REQUIRE(dialog != nullptr);
-      OpenInDialog(dialog, pipe.name());
-    }
-    const HWND box = app->WaitErrorBox();
-    REQUIRE(box != nullptr);
-    PostCommand(box, IDOK);
-    const HWND dialog = app->WaitOpenDialog();
-    REQUIRE(dialog != nullptr);
-    OpenInDialog(dialog, good);
-    CHECK(app->WaitRevealDone(kHulot.Wide()));
-    CheckStored(good.wstring());
-    CHECK_FALSE(app->ShowsProgramError());
   }
 
   TEST_CASE("closing the program while a load asks for a file ends it, nothing stored") {

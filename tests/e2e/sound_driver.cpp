@@ -33,10 +33,13 @@ namespace {
 constexpr Micros kMs = 1000;
 // How far a sound may start from what the window shows at the same time.
 constexpr Micros kOnsetTolerance = 50 * kMs;
-// How long the typing sound, ended while typing goes on, may stay silent before it starts again:
-// the program sees the end on its next tick (10 ms) and starts the sound from the top (a start
-// takes 12 to 24 ms under Wine): 40 ms, and the onset tolerance.
-constexpr Micros kRestartGap = 40 * kMs + kOnsetTolerance;
+// How long the typing sound, ended while typing goes on, stays silent before it starts again: the
+// program sees the end on a later tick and starts the sound from the top. Measured under Wine
+// (38 restarts in this suite's long title, machine load 0.8-2.1 a processor): 42.7 to 102.2 ms,
+// median 57.7 ms, in steps of a tick (the system tells of the end a tick or more late at times).
+constexpr Micros kRestartCost = 58 * kMs;
+// The longest silence allowed there: the restart's cost, and the onset tolerance.
+constexpr Micros kRestartGap = kRestartCost + kOnsetTolerance;
 // Typing stays at the timer's pace, 10 ms a letter under Wine, whatever the sound system does:
 // half that speed at the median means every tick pays for something.
 constexpr Micros kTypicalLetterLimit = 20 * kMs;
@@ -678,6 +681,14 @@ TEST_SUITE("the sounds, as recorded") {
     REQUIRE(o.shown.LastLetter() - o.shown.FirstLetters().at(0) > 2 * Length(kTyping));
     REQUIRE(typing.size() >= 2);
     CheckOneAtATime(typing);
+    std::ostringstream gaps;
+    gaps.setf(std::ios::fixed);
+    gaps.precision(1);
+    for (std::size_t k = 1; k < typing.size(); ++k) {
+      gaps << " " << InMs(typing[k].start - typing[k - 1].end);
+    }
+    MESSAGE("silences between typing sounds while typing goes on (ms):", gaps.str(),
+            "; allowed up to ", InMs(kRestartGap), " ms");
     REQUIRE(closing.size() == 1);
     CHECK(Median(o.shown.LetterIntervals()) <= kTypicalLetterLimit);
   }

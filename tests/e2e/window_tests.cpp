@@ -100,32 +100,36 @@ TEST_SUITE("the windows") {
     CHECK(run.app->process().Running());
   }
 
-  TEST_CASE("a title too long for the label is one line cut at both edges") {
-    const Films kTooLong{{RepeatedTitle("Le Charme discret de la bourgeoisie ", 200)}};
-    Remembered run(kTooLong);
-    REQUIRE(run.app->WaitRevealDone(run.entries));
-
-    const Picture label = run.app->LabelPicture();
-    const RECT ink = label.Bounds(kNavy);
-    const int edge = 4;
-    CHECK(ink.left < edge);
-    CHECK(ink.right > label.width() - edge);
-    // One band of text from the top: a second line would bring ink below the first.
-    CHECK(ink.top < TitleLineHeight());
-    CHECK(ink.bottom - ink.top <= TitleLineHeight());
-  }
-
-  TEST_CASE("an ampersand is drawn as it is") {
-    // With the ampersand taken as an access key, "&" would draw nothing and "&&" a single "&".
-    Remembered one(Films{{"&"}});
-    REQUIRE(one.app->WaitRevealDone(one.entries));
-    const RECT single = one.app->LabelPicture().Bounds(kNavy);
-    CHECK(single.right > single.left);
-
-    Remembered two(Films{{"&&"}});
-    REQUIRE(two.app->WaitRevealDone(two.entries));
-    const RECT doubled = two.app->LabelPicture().Bounds(kNavy);
-    CHECK((doubled.right - doubled.left) * 2 > (single.right - single.left) * 3);
+  TEST_CASE("titles are shown and drawn exactly as they are, in a window that keeps its size") {
+    // Each title's text, then its picture, from one run.
+    const auto show = [](const Films& films) {
+      Remembered run(films);
+      const RECT frame = WindowRect(run.app->MainWindow());
+      REQUIRE(run.app->WaitRevealDone(run.entries));
+      CHECK(Utf8FromWide(run.app->LabelText()) == Utf8FromWide(run.entries[0]));
+      const RECT after = WindowRect(run.app->MainWindow());
+      CHECK(EqualRect(&frame, &after));
+      CHECK(ClientSize(run.app->MainWindow()).cx == 695);
+      return run.app->LabelPicture();
+    };
+    SUBCASE("an ampersand is no access key, and is drawn as it is") {
+      // Taken as an access key, "&" would draw nothing and "&&" a single "&".
+      const RECT single = show(Films{{"&"}}).Bounds(kNavy);
+      CHECK(single.right > single.left);
+      const RECT doubled = show(Films{{"&&"}}).Bounds(kNavy);
+      CHECK((doubled.right - doubled.left) * 2 > (single.right - single.left) * 3);
+    }
+    SUBCASE("a title too long for the label is one line cut at both edges") {
+      const Picture label =
+          show(Films{{RepeatedTitle("Le Charme discret de la bourgeoisie ", 200)}});
+      const RECT ink = label.Bounds(kNavy);
+      const int edge = 4;
+      CHECK(ink.left < edge);
+      CHECK(ink.right > label.width() - edge);
+      // One band of text from the top: a second line would bring ink below the first.
+      CHECK(ink.top < TitleLineHeight());
+      CHECK(ink.bottom - ink.top <= TitleLineHeight());
+    }
   }
 
   TEST_CASE("the program file's version record") {

@@ -50,6 +50,11 @@ bool LongFolderNamesHere() {
   return !error;
 }
 
+// Whether the system speaks English: its messages are compared with their English words.
+bool SystemMessagesInEnglish() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_ENGLISH;
+}
+
 std::vector<std::string> ReadAll(DataFile& file) {
   TitleList titles;
   ReadTitleList(file, titles);
@@ -125,7 +130,7 @@ TEST_CASE("a name longer than MAX_PATH opens" * doctest::skip(!LongFolderNamesHe
   }
 }
 
-TEST_CASE("a read error carries the system's message") {
+TEST_CASE("a read error carries the system's message" * doctest::skip(!SystemMessagesInEnglish())) {
   // A file served through a pipe whose server goes away before anything is read: the read
   // fails, as on a network drive that is gone.
   const std::wstring name =

@@ -71,6 +71,23 @@ TEST_CASE("UTF-8 converts both ways, broken sequences as U+FFFD") {
   CHECK(Utf8FromWide(std::wstring(1, static_cast<wchar_t>(0xD800))) == "\xEF\xBF\xBD");
 }
 
+TEST_CASE("numbers in decimal digits") {
+  struct Case {
+    unsigned long long value;
+    const wchar_t* digits;
+  };
+  const Case cases[] = {
+      {0, L"0"},
+      {7, L"7"},
+      {1450, L"1450"},
+      {4294967295, L"4294967295"},
+      {18446744073709551615ULL, L"18446744073709551615"},
+  };
+  for (const Case& c : cases) {
+    CHECK(WideDecimal(c.value) == c.digits);
+  }
+}
+
 TEST_CASE("the data file's Windows-1252 decoding is the system's code page 1252") {
   for (int byte = 0; byte < 256; ++byte) {
     CAPTURE(byte);

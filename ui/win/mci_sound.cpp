@@ -4,6 +4,8 @@
 #include <chrono>
 #include <string>
 
+#include "ui/win/text.h"
+
 namespace zapotine::win {
 
 MciWaveSound::MciWaveSound(MCIDEVICEID id)
@@ -58,7 +60,7 @@ std::unique_ptr<MciWaveSound> OpenWaveSound(const std::wstring& path) {
   // A name of its own for each device: the same file is opened again when a device is lost,
   // and MCI refuses a second device under the same name (by default the file's).
   static std::atomic<unsigned> opened{0};
-  const std::wstring alias = L"zapotine-sound-" + std::to_wstring(++opened);
+  const std::wstring alias = L"zapotine-sound-" + WideDecimal(++opened);
   // Opening through the command structure, not a command string, so that no file name can be
   // taken for part of the command.
   MCI_OPEN_PARMSW open{};

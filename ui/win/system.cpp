@@ -73,7 +73,7 @@ std::wstring SystemMessage(unsigned long errorCode) {
       nullptr, errorCode, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   const std::unique_ptr<wchar_t, decltype(&LocalFree)> owner(buffer, &LocalFree);
   if (length == 0) {
-    return L"Erreur système " + std::to_wstring(errorCode);
+    return L"Erreur système " + WideDecimal(errorCode);
   }
   std::wstring message(buffer, length);
   while (!message.empty() &&

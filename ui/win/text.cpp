@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <charconv>
 #include <climits>
 
 namespace zapotine::win {
@@ -56,6 +57,12 @@ std::wstring WideFromUtf8(std::string_view text) {
 
 std::string Utf8FromWide(std::wstring_view text) {
   return BytesFrom(CP_UTF8, text);
+}
+
+std::wstring WideDecimal(unsigned long long value) {
+  char digits[20];
+  const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return std::wstring(static_cast<const char*>(digits), end);
 }
 
 }  // namespace zapotine::win

@@ -33,4 +33,7 @@ std::string Cp1252FromWide(std::wstring_view text);
 std::wstring WideFromUtf8(std::string_view text);
 std::string Utf8FromWide(std::wstring_view text);
 
+// The number in decimal digits. std::to_wstring would bring in the runtime's whole printf.
+std::wstring WideDecimal(unsigned long long value);
+
 }  // namespace zapotine::win
