@@ -94,7 +94,8 @@ constexpr std::uint64_t kLastOfBlock = std::uint64_t{1} << (kBlock - 1);
 struct BlockMasks {
   std::uint64_t separators = 0;  // commas and LFs
   std::uint64_t lfs = 0;
-  bool quoteOrCtrlZ = false;
+  std::uint64_t quotes = 0;
+  bool ctrlZ = false;
 };
 
 BlockMasks MasksOf(const char* block) {
@@ -103,19 +104,20 @@ BlockMasks MasksOf(const char* block) {
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i ctrlZ = _mm_set1_epi8('\x1A');
   BlockMasks masks;
-  __m128i special = _mm_setzero_si128();
+  __m128i anyCtrlZ = _mm_setzero_si128();
   for (std::size_t i = 0; i < kBlock / 16; ++i) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
     const __m128i lfBytes = _mm_cmpeq_epi8(bytes, lf);
     const auto separators = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), lfBytes)));
     const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(lfBytes));
+    const auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
     masks.separators |= std::uint64_t{separators} << (16 * i);
     masks.lfs |= std::uint64_t{lfs} << (16 * i);
-    special = _mm_or_si128(
-        special, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, ctrlZ)));
+    masks.quotes |= std::uint64_t{quotes} << (16 * i);
+    anyCtrlZ = _mm_or_si128(anyCtrlZ, _mm_cmpeq_epi8(bytes, ctrlZ));
   }
-  masks.quoteOrCtrlZ = _mm_movemask_epi8(special) != 0;
+  masks.ctrlZ = _mm_movemask_epi8(anyCtrlZ) != 0;
   return masks;
 }
 
@@ -391,14 +393,10 @@ std::size_t WatchlistCsv::ParseBlocks(char* buffer, std::size_t p, std::size_t e
   bool fieldBegan = false;  // a field began since the parse left the byte by byte way
   for (; end - p >= kBlock; p += kBlock) {
     const BlockMasks masks = MasksOf(buffer + p);
-    // Most blocks hold no quote at all.
-    std::uint64_t quotes = 0;
-    if (masks.quoteOrCtrlZ) {
-      if (MaskOf(buffer + p, '\x1A') != 0) {
-        break;
-      }
-      quotes = MaskOf(buffer + p, '"');
+    if (masks.ctrlZ) {
+      break;
     }
+    const std::uint64_t quotes = masks.quotes;
     const std::uint64_t inside =
         PrefixXor(quotes) ^ (state == State::kQuoted ? ~std::uint64_t{0} : 0);
     const std::uint64_t ends = masks.separators & ~inside;
