@@ -20,8 +20,8 @@ step() { printf '\n=== %s\n' "$*"; }
 skipped_cases() { # BUILD
     awk '/^[0-9]+\/[0-9]+ Test: / { suite = $3; chosen = 0 }
         /^Command: / && / "-tc=/ { chosen = 1 }
-        /^\[doctest\] test cases:/ && !chosen && $(NF - 1) > 0 { print suite, $(NF - 1) }' \
-        "$1/Testing/Temporary/LastTest.log" >>"$cases"
+        /^\[doctest\] test cases:/ && !chosen && $(NF - 1) > 0 { print build "/" suite, $(NF - 1) }' \
+        build="${1#build/}" "$1/Testing/Temporary/LastTest.log" >>"$cases"
 }
 
 step "Format check"
