@@ -39,6 +39,8 @@ TEST_CASE("the editor gets the data file's full path, quoted") {
        FileName(longFolder.begin(), longFolder.end()) + u"\\liste.txt",
        L"\"" + longFolder + L"\\liste.txt\""},
       {"dots are resolved", u"C:\\Films\\..\\liste.txt", L"\"C:\\liste.txt\""},
+      {"a watchlist export opens as any data file", u"C:\\Films\\watchlist.csv",
+       L"\"C:\\Films\\watchlist.csv\""},
   };
   for (const Case& c : cases) {
     CAPTURE(c.name);
