@@ -663,6 +663,8 @@ template <class Units>
 void WatchlistCsv::WriteTitle(char* buffer, CsvTitleSink& sink, const Span& name,
                               const Span& year) {
   constexpr std::size_t k = Units::kSize;
+  // The doubled quotes are found with memchr: exports are read from one-byte units only.
+  static_assert(k == 1);
   sink.BeginTitle(out_);
   // Every byte is written at or before the one it comes from, which is read first.
   std::size_t out = out_;
