@@ -62,10 +62,7 @@ TEST_CASE("data file line rules, whatever the size of each read") {
         CAPTURE(c.name);
         CAPTURE(slice);
         CAPTURE(hint);
-        MemoryDataFile file(c.bytes, slice);
-        file.hintsSize = hint;
-        TitleList titles;
-        ReadTitleList(file, titles);
+        const TitleList titles = ListOf(c.bytes, slice, hint);
         CHECK(TitlesOf(titles) == c.titles);
         CHECK(titles.TitleCount() == static_cast<std::int32_t>(c.titles.size()));
       }

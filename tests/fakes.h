@@ -61,8 +61,11 @@ inline std::vector<std::string> TitlesOf(const TitleList& titles) {
   return result;
 }
 
-inline TitleList ListOf(const std::string& content) {
-  MemoryDataFile file(content);
+// The titles of `content`, read `sliceSize` bytes at a time, its size told beforehand or not.
+inline TitleList ListOf(const std::string& content, std::size_t sliceSize = 1 << 20,
+                        bool hintsSize = true) {
+  MemoryDataFile file(content, sliceSize);
+  file.hintsSize = hintsSize;
   TitleList titles;
   ReadTitleList(file, titles);
   return titles;

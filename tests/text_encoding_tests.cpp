@@ -206,10 +206,7 @@ TEST_CASE("the encoding of a data file, whatever the size of each read") {
         CAPTURE(c.name);
         CAPTURE(slice);
         CAPTURE(hint);
-        MemoryDataFile file(c.bytes, slice);
-        file.hintsSize = hint;
-        TitleList titles;
-        ReadTitleList(file, titles);
+        const TitleList titles = ListOf(c.bytes, slice, hint);
         CHECK(NameOf(titles.Encoding()) == std::string(NameOf(c.encoding)));
         CHECK(TextsOf(titles) == c.titles);
       }

@@ -202,10 +202,7 @@ TEST_CASE("watchlist exports read as their films, whatever the size of each read
         CAPTURE(name);
         CAPTURE(slice);
         CAPTURE(hint);
-        MemoryDataFile file(c.bytes, slice);
-        file.hintsSize = hint;
-        TitleList titles;
-        ReadTitleList(file, titles);
+        const TitleList titles = ListOf(c.bytes, slice, hint);
         CHECK(Joined(TitlesOf(titles)) == Joined(c.titles));
         CHECK(Joined(TitlesOf(titles)) == Joined(ModelRead(c.bytes).titles));
       }
@@ -234,9 +231,7 @@ TEST_CASE("an export's titles decode in the file's encoding") {
     for (const std::size_t slice : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
       CAPTURE(bigEndian);
       CAPTURE(slice);
-      MemoryDataFile file(bytes, slice);
-      TitleList titles;
-      ReadTitleList(file, titles);
+      const TitleList titles = ListOf(bytes, slice);
       REQUIRE(titles.TitleCount() == 3);
       CHECK(titles.TitleText(0) == u"Date,Name,Year,Letterboxd URI");
       CHECK(TitlesOf(titles) == ModelRead(bytes).titles);
@@ -291,9 +286,7 @@ TEST_CASE("export rows read alike wherever the parse's blocks and the reads cut 
         CAPTURE(name);
         CAPTURE(pad);
         CAPTURE(slice);
-        MemoryDataFile file(bytes, slice);
-        TitleList titles;
-        ReadTitleList(file, titles);
+        const TitleList titles = ListOf(bytes, slice);
         CHECK(Joined(TitlesOf(titles)) == Joined(expected));
         CHECK(Joined(TitlesOf(titles)) == Joined(ModelRead(bytes).titles));
       }
