@@ -87,6 +87,11 @@ LangString ForeignFolder ${LANG_FRENCH} \
   "Le dossier $\"$INSTDIR$\" contient déjà des fichiers d'un autre programme sous les noms qu'utilise Zapotine (zapotine.exe, uninstall.exe, Dactylo.wav ou caisse.wav). Pour ne pas les remplacer, Zapotine ne s'installe pas dans ce dossier : choisissez-en un autre."
 
 Var dataFileRemembered
+; 1 when the uninstall entry names this uninstaller's folder. The entry, the shortcuts, the "Ouvrir
+; avec" entries and the remembered data file are shared by every installation of the user's: an
+; uninstaller left in a folder that a later installation elsewhere replaced removes only its own
+; files, and leaves them to the installation that now owns them.
+Var ownsSharedEntries
 
 ; The files the installer writes into the program's folder.
 !macro ForEachInstalledFile MACRO
@@ -125,6 +130,22 @@ Function CheckFolderIsFree
   ${If} $0 == 1
     MessageBox MB_OK|MB_ICONSTOP "$(ForeignFolder)"
     Abort
+  ${EndIf}
+FunctionEnd
+
+; Full paths on both sides, as FindForeignFiles compares them: the same folder may be spelled
+; in more than one way.
+Function un.FindWhetherRegistered
+  StrCpy $ownsSharedEntries 0
+  ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $1 == ""
+    Return
+  ${EndIf}
+  GetFullPathName $1 "$1"
+  GetFullPathName $2 "$INSTDIR"
+  ${If} $1 != ""
+  ${AndIf} $1 == $2
+    StrCpy $ownsSharedEntries 1
   ${EndIf}
 FunctionEnd
 
@@ -303,6 +324,9 @@ Section "un.Zapotine" SectionUninstallProgram
   Delete "$INSTDIR\uninstall.exe"
   ; Only when empty: the folder may hold files of the user's.
   RMDir "$INSTDIR"
+  ${If} $ownsSharedEntries != 1
+    Return
+  ${EndIf}
   Delete "$SMPROGRAMS\Zapotine.lnk"
   Delete "$DESKTOP\Zapotine.lnk"
   Call un.UnregisterOpenWith
@@ -311,6 +335,9 @@ SectionEnd
 ; The list in the documents is the user's: it always stays. Only the remembered name goes, and
 ; only when asked.
 Section /o "un.Oublier le fichier de données mémorisé" SectionUninstallSettings
+  ${If} $ownsSharedEntries != 1
+    Return
+  ${EndIf}
   DeleteRegValue HKCU "${SETTINGS_KEY}" "${DATA_FILE_VALUE}"
   DeleteRegKey /ifempty HKCU "${SETTINGS_KEY}"
   DeleteRegKey /ifempty HKCU "${SETTINGS_PARENT_KEY}"
@@ -319,11 +346,14 @@ SectionEnd
 ; The entry goes last: while it is there, the uninstall can be run again; once it is gone, the
 ; uninstall is complete.
 Section "-un.UninstallEntry"
-  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ${If} $ownsSharedEntries == 1
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ${EndIf}
 SectionEnd
 
 Function un.onInit
   !insertmacro CloseProgramFirst
+  Call un.FindWhetherRegistered
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/REMOVESETTINGS" $1

@@ -20,6 +20,9 @@
 # 6. An install into a folder of the user's (/D=): the size in the list of programs is that of
 #    the installed files only, and the uninstall leaves the user's files; a folder holding
 #    another program's files under the installer's names is refused (exit code 3), untouched.
+# 7. Installed twice, the second time elsewhere: the first folder's uninstaller removes its own
+#    files only, and leaves the entry, the shortcuts and "Ouvrir avec" to the second; an install
+#    into the folder it leaves is no foreign folder.
 set -euo pipefail
 
 if (($# != 8)); then
@@ -202,8 +205,8 @@ expect_uninstalled() {
 }
 
 # "Ouvrir avec" offers Zapotine for .txt and .csv, and no extension gets it as its default.
-expect_open_with() {
-    local command="REG_SZ \"$install_folder_windows\\zapotine.exe\" \"%1\""
+expect_open_with() { # [the installation's folder as Windows names it]
+    local command="REG_SZ \"${1:-$install_folder_windows}\\zapotine.exe\" \"%1\""
     expect_equal "Applications\\zapotine.exe open command" "$command" \
         "$(value_of "$(registry_key "$application_key\\shell\\open\\command")" '(Default)')"
     expect_equal "$file_type open command" "$command" \
@@ -362,6 +365,35 @@ for name in uninstall.exe zapotine.exe Dactylo.wav caisse.wav; do
     registry_key_exists "$uninstall_key" && fail "an uninstall entry for the refused folder"
 done
 rm -rf "$foreign_folder" "$own_folder"
+
+echo "--- 7. the uninstaller of a folder that a later installation elsewhere replaced"
+install /DESKTOP
+printf 'Mes notes\r\n' >"$install_folder/notes.txt"
+mkdir -p "$own_folder"
+install "/D=$own_folder_windows"
+# What the uninstaller does for itself: a copy elsewhere, told which folder it uninstalls, here
+# waited for.
+mkdir -p "$work/uninstaller"
+cp "$install_folder/uninstall.exe" "$work/uninstaller/"
+wine_quiet "$work/uninstaller/uninstall.exe" /S "_?=$install_folder_windows" ||
+    fail "the first folder's uninstaller failed"
+for file in zapotine.exe Dactylo.wav caisse.wav uninstall.exe; do
+    expect_absent "$install_folder/$file"
+    expect_file "$own_folder/$file"
+done
+expect_file "$install_folder/notes.txt"
+expect_equal "InstallLocation after the first folder's uninstall" "REG_SZ $own_folder_windows" \
+    "$(value_of "$(registry_key "$uninstall_key")" InstallLocation)"
+expect_file "$start_menu_shortcut"
+expect_file "$desktop_shortcut"
+expect_open_with "$own_folder_windows"
+install "/D=$install_folder_windows"
+expect_installed
+rm "$install_folder/notes.txt"
+uninstall
+expect_uninstalled
+expect_open_with_gone
+rm -rf "$own_folder" "$work/uninstaller"
 
 if ((failures > 0)); then
     echo "$failures check(s) failed" >&2
