@@ -29,6 +29,9 @@ class LoadHost {
   // True once the program was asked to quit, its main window closed while the box or the
   // dialog was up. Both then return at once, whatever they are asked, so the load must give up.
   virtual bool QuitRequested() = 0;
+  // The titles are about to be replaced by a file's, however the read ends: even a list cut
+  // short by a read error is a new list, whose titles may all come again.
+  virtual void ListReplaced() = 0;
 };
 
 // Loads data files and remembers their names. Every load insists with the error box and the file

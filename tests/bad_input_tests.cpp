@@ -291,6 +291,7 @@ class VanishingHost final : public LoadHost {
     return chosen.u16string();
   }
   bool QuitRequested() override { return false; }
+  void ListReplaced() override {}
 };
 
 }  // namespace

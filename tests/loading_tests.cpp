@@ -6,6 +6,7 @@
 
 #include "app/loading.h"
 #include "fakes.h"
+#include "titles/reveal.h"
 
 using namespace zapotine;
 using namespace zapotine::testing;
@@ -33,6 +34,16 @@ class ScriptedHost final : public LoadHost {
     return answer;
   }
   bool QuitRequested() override { return closedAfter && events.size() >= *closedAfter; }
+  void ListReplaced() override {
+    ++listReplacements;
+    if (reveal != nullptr) {
+      reveal->StartAfresh();
+    }
+  }
+
+  int listReplacements = 0;
+  // Restarted as the main window restarts its own.
+  Reveal* reveal = nullptr;
 };
 
 struct LoadingFixture {
@@ -124,6 +135,55 @@ TEST_CASE_FIXTURE(LoadingFixture, "a read error keeps what was read and starts n
   CHECK(host.events.empty());
   CHECK(TitlesOf(titles) == std::vector<std::string>{"un", "de"});
   CHECK(store.writes == Names{u"video.txt"});
+}
+
+TEST_CASE_FIXTURE(LoadingFixture, "the rounds restart whenever the list is replaced") {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::optional<std::size_t> failAfter;
+    std::optional<std::size_t> closedAfter;
+    int replacements;
+  };
+  // The list before holds two titles, and the first was shown: each list after holds two too,
+  // so that only a restarted round gives its first title again.
+  const Case cases[] = {
+      {"read whole", "C\rD", std::nullopt, std::nullopt, 1},
+      {"cut short by a read error", "C\rD\rE", 3, std::nullopt, 1},
+      {"given up, the program closed at the error box", "", std::nullopt, 1, 0},
+  };
+  for (const Case& row : cases) {
+    CAPTURE(row.name);
+    FixedClock clock;  // midnight: seed 0 takes the first title not shown
+    RecordingView view;
+    Reveal reveal(view, clock);
+    host.reveal = &reveal;
+    host.events.clear();
+    host.closedAfter.reset();
+    files.files[u"video.txt"] = "A\rB";
+    files.failAfter.erase(u"video.txt");
+    loader.LoadRemembered();
+    reveal.PickTitle(titles);
+    REQUIRE(reveal.PendingText() == u"A");
+    host.listReplacements = 0;
+
+    if (row.closedAfter) {
+      files.files.erase(u"video.txt");
+      host.closedAfter = row.closedAfter;
+    } else {
+      files.files[u"video.txt"] = row.content;
+    }
+    if (row.failAfter) {
+      files.failAfter[u"video.txt"] = *row.failAfter;
+      CHECK_THROWS_AS(loader.LoadRemembered(), InOutError);
+    } else {
+      loader.LoadRemembered();
+    }
+    CHECK(host.listReplacements == row.replacements);
+    REQUIRE(titles.TitleCount() == 2);
+    reveal.PickTitle(titles);
+    CHECK(reveal.PendingText() == (row.replacements > 0 ? u"C" : u"B"));
+  }
 }
 
 TEST_CASE_FIXTURE(LoadingFixture, "a failed settings write does not stop the load") {

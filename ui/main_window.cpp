@@ -88,6 +88,8 @@ void MainWindow::LoadFirstDataFile(const std::optional<FileName>& named) {
       PickFromLoaded(loader_.LoadRemembered());
     }
   } catch (const std::exception& error) {
+    // As under the box of a missing file: the ticks go on under this one too.
+    sounds_.StartSoundThread();
     ReportError(hwnd(), error);
   }
 }
@@ -213,8 +215,6 @@ void MainWindow::RunMenuCommand(MenuCommand command) {
 }
 
 void MainWindow::PickFromLoaded(const std::optional<FileName>& loaded) {
-  // Whatever list the load leaves, even one cut short by an error, its titles all come anew.
-  reveal_.StartAfresh();
   if (loaded) {
     PickAnother();
   }

@@ -53,6 +53,7 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   void ShowErrorBox(std::string_view caption, std::string_view text) override;
   std::optional<FileName> RunOpenDialog() override;
   bool QuitRequested() override { return win::QuitRequested(); }
+  void ListReplaced() override { reveal_.StartAfresh(); }
 
   // What the user can ask for.
   void PickAnother() {
