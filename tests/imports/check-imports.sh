@@ -19,8 +19,9 @@ shift 2
 # The versions the program may require: Windows 7 SP1 and everything before it.
 declare -A supported=([2000]=1 [XP]=1 [Vista]=1 [7]=1)
 # Needed now and then only: found while running (ui/win/system_library.h). Imported, they would
-# be loaded, with everything they bring (the printing stack for comdlg32), at every start.
-first_use_only=(comdlg32.dll shell32.dll winspool.drv)
+# be loaded, with everything they bring (the printing stack for comdlg32, the COM runtime for
+# ole32), at every start.
+first_use_only=(comdlg32.dll shell32.dll winspool.drv ole32.dll)
 
 declare -A minimum=()
 while read -r dll function version rest; do

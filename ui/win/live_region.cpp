@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include <utility>
+
 #include "ui/win/system_library.h"
 
 namespace zapotine::win {
@@ -18,28 +20,20 @@ constexpr GUID kAccPropServicesInterface = {
 constexpr GUID kAccPropServicesClass = {
     0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
 
-using GetClassObject = HRESULT WINAPI(REFCLSID, REFIID, void**);
-
-// The accessibility property service, straight from oleacc, loaded now rather than at every
-// start. Through the DLL's class factory rather than the COM runtime: the service needs no
-// apartment, and starting the COM runtime costs half a second or more under Wine.
+// The accessibility property service, created through COM as its documentation asks, on a
+// thread that entered COM. COM's DLL is loaded only now, once the first title is whole,
+// rather than at every start.
 IAccPropServices* CreatePropertyServices() {
-  auto* const getClassObject =
-      FindSystemFunction<GetClassObject>(L"oleacc.dll", "DllGetClassObject");
-  if (getClassObject == nullptr) {
-    return nullptr;
-  }
-  IClassFactory* factory = nullptr;
-  if (FAILED(getClassObject(kAccPropServicesClass, __uuidof(IClassFactory),
-                            reinterpret_cast<void**>(&factory))) ||
-      factory == nullptr) {
+  auto* const create = SystemFunction<kCoCreateInstance>();
+  if (create == nullptr) {
     return nullptr;
   }
   IAccPropServices* services = nullptr;
-  const HRESULT created = factory->CreateInstance(nullptr, kAccPropServicesInterface,
-                                                  reinterpret_cast<void**>(&services));
-  factory->Release();
-  return SUCCEEDED(created) ? services : nullptr;
+  if (FAILED(create(kAccPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, kAccPropServicesInterface,
+                    reinterpret_cast<void**>(&services)))) {
+    return nullptr;
+  }
+  return services;
 }
 
 }  // namespace
@@ -54,6 +48,17 @@ LiveRegion::~LiveRegion() {
 
 void LiveRegion::MarkPolite() {
   marked_ = true;
+  auto* const enterCom = SystemFunction<kCoInitializeEx>();
+  if (enterCom == nullptr) {
+    return;
+  }
+  // A window's thread is a single-threaded apartment. One already in COM otherwise
+  // (RPC_E_CHANGED_MODE) can still create the service, but must not leave what it did not enter.
+  const HRESULT entered = enterCom(nullptr, COINIT_APARTMENTTHREADED);
+  enteredCom_ = SUCCEEDED(entered);
+  if (FAILED(entered) && entered != RPC_E_CHANGED_MODE) {
+    return;
+  }
   services_.reset(CreatePropertyServices());
   if (!services_) {
     return;
@@ -80,6 +85,9 @@ void LiveRegion::Forget() {
     services_->ClearHwndProps(control_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &property,
                               1);
     services_.reset();
+  }
+  if (std::exchange(enteredCom_, false)) {
+    SystemFunction<kCoUninitialize>()();
   }
 }
 

@@ -18,11 +18,13 @@ class LiveRegion {
   ~LiveRegion();
 
   // Tells screen readers that the control's text changed and should be read. The first time, it
-  // marks the control as a polite live region, when the system's accessibility services can;
-  // the change is told whether they could or not.
+  // marks the control as a polite live region, when the system's accessibility services can,
+  // through COM entered on this thread (the window's, apartment-threaded): done then rather than
+  // at start, which it would slow. The change is told whether they could or not.
   void Announce();
 
-  // Takes the mark off, while the control still exists.
+  // Takes the mark off, while the control still exists, and leaves COM. On the thread that
+  // announced.
   void Forget();
 
  private:
@@ -34,6 +36,8 @@ class LiveRegion {
 
   HWND control_;
   bool marked_ = false;
+  // Whether this thread entered COM for the services, and must leave it once they are gone.
+  bool enteredCom_ = false;
   std::unique_ptr<IAccPropServices, Release> services_;
 };
 

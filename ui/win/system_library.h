@@ -9,6 +9,7 @@
 #include <windows.h>
 // After windows.h, which they build on.
 #include <commdlg.h>
+#include <objbase.h>
 #include <shellapi.h>
 #include <usp10.h>
 
@@ -65,6 +66,14 @@ inline constexpr SystemFunctionEntry<decltype(::DragFinish)> kDragFinish{L"shell
                                                                          "DragFinish"};
 inline constexpr SystemFunctionEntry<decltype(::ShellExecuteW)> kShellExecute{L"shell32.dll",
                                                                               "ShellExecuteW"};
+
+// COM, for the accessibility services only: loaded at the first title told to screen readers.
+inline constexpr SystemFunctionEntry<decltype(::CoInitializeEx)> kCoInitializeEx{L"ole32.dll",
+                                                                                 "CoInitializeEx"};
+inline constexpr SystemFunctionEntry<decltype(::CoCreateInstance)> kCoCreateInstance{
+    L"ole32.dll", "CoCreateInstance"};
+inline constexpr SystemFunctionEntry<decltype(::CoUninitialize)> kCoUninitialize{L"ole32.dll",
+                                                                                 "CoUninitialize"};
 
 // Unicode's normalization: its own DLL on Windows 7, kernel32's later.
 inline constexpr SystemFunctionEntry<decltype(::NormalizeString)> kNormalizeString{
