@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../fakes.h"
 #include "ui/win/handles.h"
@@ -127,6 +128,125 @@ TEST_CASE("a name longer than MAX_PATH opens" * doctest::skip(!LongFolderNamesHe
     const auto file = files.Open(FileName(win::Utf16View(roundabout + L"//films.txt")));
     REQUIRE(file != nullptr);
     CHECK(ReadAll(*file) == std::vector<std::string>{"Playtime"});
+  }
+}
+
+namespace {
+
+// Records the names this program passes to CreateFileW while it lives, by taking the function's
+// place in the program's import table: the name the system is asked to open, which no file
+// system here tells apart from the name given (Wine opens names of any length either way).
+class OpenedNames {
+ public:
+  OpenedNames() : slot_(ImportSlot(reinterpret_cast<void*>(&CreateFileW))) {
+    REQUIRE(slot_ != nullptr);
+    real_ = reinterpret_cast<decltype(&CreateFileW)>(*slot_);
+    recording_ = this;
+    Replace(reinterpret_cast<void*>(&Record));
+  }
+  OpenedNames(const OpenedNames&) = delete;
+  OpenedNames& operator=(const OpenedNames&) = delete;
+  ~OpenedNames() {
+    Replace(reinterpret_cast<void*>(real_));
+    recording_ = nullptr;
+  }
+
+  std::vector<std::wstring> names;
+
+ private:
+  // The program's import table entry that holds `function`.
+  static void** ImportSlot(void* function) {
+    auto* const base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    const auto* const dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* const nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         library->Name != 0; ++library) {
+      for (auto* thunk = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+           thunk->u1.Function != 0; ++thunk) {
+        if (reinterpret_cast<void*>(thunk->u1.Function) == function) {
+          return reinterpret_cast<void**>(&thunk->u1.Function);
+        }
+      }
+    }
+    return nullptr;
+  }
+
+  void Replace(void* function) {
+    DWORD was = 0;
+    REQUIRE(VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &was));
+    *slot_ = function;
+    VirtualProtect(slot_, sizeof *slot_, was, &was);
+  }
+
+  static HANDLE WINAPI Record(LPCWSTR name, DWORD access, DWORD share,
+                              LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                              HANDLE model) {
+    recording_->names.emplace_back(name);
+    return recording_->real_(name, access, share, security, disposition, flags, model);
+  }
+
+  static inline OpenedNames* recording_ = nullptr;
+  void** slot_;
+  decltype(&CreateFileW) real_ = nullptr;
+};
+
+// The current folder for a while.
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& folder) : before_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+  ~InFolder() {
+    std::error_code ignored;
+    fs::current_path(before_, ignored);
+  }
+
+ private:
+  fs::path before_;
+};
+
+}  // namespace
+
+TEST_CASE("a name longer than MAX_PATH is opened in the extended-length form") {
+  const Folder folder;
+  const InFolder current(folder.path);
+  const std::wstring full = folder.path.wstring();
+  const std::wstring parts = fs::relative(DeepFolder(folder.path), folder.path).wstring();
+  const std::wstring share = L"\\\\serveur\\partage\\" + parts + L"\\films.txt";
+  std::wstring roundabout = full;
+  for (const fs::path& part : fs::relative(DeepFolder(folder.path), folder.path)) {
+    roundabout += L"/" + part.wstring() + L"/./" + part.wstring() + L"/..";
+  }
+  struct Case {
+    const char* name;
+    std::wstring given;
+    std::wstring opened;
+  };
+  const Case cases[] = {
+      {"a full name", full + L"\\" + parts + L"\\films.txt",
+       L"\\\\?\\" + full + L"\\" + parts + L"\\films.txt"},
+      {"a name in the current folder", parts + L"\\films.txt",
+       L"\\\\?\\" + full + L"\\" + parts + L"\\films.txt"},
+      {"with \"/\", \".\" and \"..\" parts", roundabout + L"//films.txt",
+       L"\\\\?\\" + full + L"\\" + parts + L"\\films.txt"},
+      {"on a share", share, L"\\\\?\\UNC\\serveur\\partage\\" + parts + L"\\films.txt"},
+  };
+  win::Win32DataFiles files;
+  for (const Case& row : cases) {
+    CAPTURE(row.name);
+    REQUIRE(row.given.size() > MAX_PATH);
+    std::vector<std::wstring> opened;
+    {
+      OpenedNames recorded;
+      files.Open(FileName(win::Utf16View(row.given)));
+      opened = recorded.names;
+    }
+    REQUIRE(opened.size() == 1);
+    CHECK(win::Utf8FromWide(opened[0]) == win::Utf8FromWide(row.opened));
   }
 }
 
