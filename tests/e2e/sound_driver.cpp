@@ -114,6 +114,15 @@ struct Run : CleanKey {
     app.emplace(gProgram, folder.path());
   }
 
+  // Started on a remembered data file that opens but cannot be read: under Wine, a process's
+  // memory opens as a file of size 0 on a disk, whose first read fails.
+  struct UnreadableDataFile {};
+  explicit Run(UnreadableDataFile) {
+    SetStoredDataFileName(L"Z:\\proc\\self\\mem");
+    launched = NowMicros();
+    app.emplace(gProgram, folder.path());
+  }
+
   bool Boxes() const { return !TopWindows(app->pid(), L"#32770", true).empty(); }
 
   // Closes the program the user's way; its exit code, if it ends in time.
@@ -639,6 +648,43 @@ TEST_SUITE("the sounds, as recorded") {
     REQUIRE(p.withTheTitle.size() == 1);
     CHECK(p.withTheTitle[0].whole);
     CHECK(p.typing.size() == 1);
+  }
+
+  TEST_CASE("a read error at start: the closing sound under the box, not once the window shows") {
+    // When the box was answered, in the attempt that is judged.
+    Micros answered = 0;
+    const Outcome o = Calmly("read error at start", [&] {
+      Outcome outcome;
+      outcome.run = std::make_unique<Run>(Run::UnreadableDataFile{});
+      App& app = *outcome.run->app;
+      const HWND box = app.WaitProgramErrorBox();
+      REQUIRE(box != nullptr);
+      // The read error's box, not that of a file that did not open.
+      REQUIRE(BoxText(box).find(L"introuvable") == std::wstring::npos);
+      // The time it takes to read the box.
+      Sleep(2000);
+      answered = NowMicros();
+      PostCommand(box, IDOK);
+      REQUIRE(app.WaitMainWindow() != nullptr);
+      Sleep(static_cast<DWORD>((Length(kClosing) + 500 * kMs) / kMs));
+      outcome.heard = Hear(outcome.run->launched, NowMicros());
+      std::ostringstream text;
+      text.setf(std::ios::fixed);
+      text.precision(1);
+      text << "  box answered at " << InMs(answered - outcome.run->launched) << " ms\n";
+      for (const HeardAt& h : outcome.heard) {
+        text << "  heard " << NameOf(h.sound) << " from " << InMs(h.start - outcome.run->launched)
+             << " ms\n";
+      }
+      outcome.description = text.str();
+      return outcome;
+    });
+    INFO(o.description);
+    // The tick under the box found no title: it closed the empty reveal, with its sound, then.
+    const std::vector<HeardAt> closing = Only(o.heard, kClosing);
+    REQUIRE(closing.size() == 1);
+    CHECK(closing[0].start < answered);
+    CHECK(Only(o.heard, kTyping).empty());
   }
 
   TEST_CASE("a long title: the typing sound starts again after its end while typing goes on") {
