@@ -11,7 +11,10 @@
 
 namespace zapotine::win {
 
-// An open wave file: what the sound player needs of it (ui/sound_device.h).
+// An open wave file: what the sound player needs of it (ui/sound_device.h). Opened and played on
+// the sounds' own thread, which has no message loop: MCI posts messages only to the window a
+// command names with the notify flag (MM_MCINOTIFY), and no command here asks for them; polling
+// the mode and the position tells what a notification would.
 class MciWaveSound {
  public:
   explicit MciWaveSound(MCIDEVICEID id);
