@@ -153,7 +153,7 @@ TEST_CASE_FIXTURE(LoadingFixture, "the rounds restart whenever the list is repla
       {"given up, the program closed at the error box", "", std::nullopt, 1, 0},
   };
   for (const Case& row : cases) {
-    CAPTURE(row.name);
+    INFO(std::string(row.name));
     FixedClock clock;  // midnight: seed 0 takes the first title not shown
     RecordingView view;
     Reveal reveal(view, clock);

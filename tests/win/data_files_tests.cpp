@@ -237,7 +237,7 @@ TEST_CASE("a name longer than MAX_PATH is opened in the extended-length form") {
   };
   win::Win32DataFiles files;
   for (const Case& row : cases) {
-    INFO(row.name);
+    INFO(std::string(row.name));
     REQUIRE(row.given.size() > MAX_PATH);
     std::vector<std::wstring> opened;
     {
