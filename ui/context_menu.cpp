@@ -42,8 +42,9 @@ win::MenuHandle BuildContextMenu() {
 }
 
 void ShowSoundsSwitch(HMENU menu, bool on) {
+  const auto mark = static_cast<UINT>(on ? MF_CHECKED : MF_UNCHECKED);
   CheckMenuItem(menu, static_cast<UINT>(MenuCommand::Sounds),
-                MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+                static_cast<UINT>(MF_BYCOMMAND) | mark);
 }
 
 MenuCommand PopupAt(HMENU menu, HWND owner, POINT at, MenuOpening opening) {

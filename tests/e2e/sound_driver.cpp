@@ -888,23 +888,25 @@ TEST_SUITE("the sounds, as recorded, switched off and on") {
           LabelWatch watch(app, title.size());
           switchedOn = 0;
           switchedOff = 0;
-          REQUIRE(watch.Until([](const Shown& shown) { return shown.navy.size() >= 3; },
-                              [&](const Shown& shown) {
-                                if (shown.navy.size() == 1 && switchedOn == 0) {
-                                  silentUntil = AfterSounds(shown);
-                                  REQUIRE(app.Choose(MenuCommand::Sounds));
-                                  switchedOn = NowMicros();
-                                  // The time it takes to go back to the button.
-                                  Sleep(300);
-                                  PostClick(app.Button());
-                                }
-                                if (shown.navy.size() == 2 && switchedOff == 0) {
-                                  heardUntil = AfterSounds(shown);
-                                  REQUIRE(app.Choose(MenuCommand::Sounds));
-                                  switchedOff = NowMicros();
-                                  PostClick(app.Button());
-                                }
-                              }));
+          const bool typedThree =
+              watch.Until([](const Shown& shown) { return shown.navy.size() >= 3; },
+                          [&](const Shown& shown) {
+                            if (shown.navy.size() == 1 && switchedOn == 0) {
+                              silentUntil = AfterSounds(shown);
+                              REQUIRE(app.Choose(MenuCommand::Sounds));
+                              switchedOn = NowMicros();
+                              // The time it takes to go back to the button.
+                              Sleep(300);
+                              PostClick(app.Button());
+                            }
+                            if (shown.navy.size() == 2 && switchedOff == 0) {
+                              heardUntil = AfterSounds(shown);
+                              REQUIRE(app.Choose(MenuCommand::Sounds));
+                              switchedOff = NowMicros();
+                              PostClick(app.Button());
+                            }
+                          });
+          REQUIRE(typedThree);
           outcome.shown = watch.shown();
           end = AfterSounds(outcome.shown);
           outcome.heard = Hear(outcome.run->launched, end);

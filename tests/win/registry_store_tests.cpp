@@ -171,6 +171,6 @@ TEST_CASE("the sounds' switch in the registry, beside the name") {
                          &number, &size) == ERROR_SUCCESS);
     CHECK(number == 1);
     CHECK(soundsOn());
-    CHECK(key.ReadNarrow(type) == "films.txt");
+    CHECK(Loaded(key) == u"films.txt");
   }
 }
