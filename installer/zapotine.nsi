@@ -7,6 +7,7 @@
 ;   SETTINGS_KEY         where the program remembers its data file (settings/settings.h), under
 ;                        HKCU, and SETTINGS_PARENT_KEY the key that holds it
 ;   DATA_FILE_VALUE      the value that holds the name
+;   SOUNDS_VALUE         the value that holds whether the sounds play
 ;   PROGRAM       the zapotine.exe to install
 ;   RESOURCES     the folder holding the sounds, the icon and the starter list
 ;   OUTFILE       the setup program to write
@@ -16,7 +17,8 @@
 ; Exit codes besides NSIS's own: 2 when Zapotine runs, 3 when the folder holds files of another
 ; program under the names the installer writes (silent mode; otherwise the user is told).
 ; Command line of the uninstaller (uninstall.exe in the program's folder):
-;   /REMOVESETTINGS   also forget the remembered data file (the list itself always stays)
+;   /REMOVESETTINGS   also forget the remembered data file and whether the sounds play (the list
+;                     itself always stays)
 
 Target ${TARGET}
 Unicode true
@@ -332,13 +334,14 @@ Section "un.Zapotine" SectionUninstallProgram
   Call un.UnregisterOpenWith
 SectionEnd
 
-; The list in the documents is the user's: it always stays. Only the remembered name goes, and
-; only when asked.
+; The list in the documents is the user's: it always stays. Only the remembered name and the
+; sounds' switch go, and only when asked.
 Section /o "un.Oublier le fichier de données mémorisé" SectionUninstallSettings
   ${If} $ownsSharedEntries != 1
     Return
   ${EndIf}
   DeleteRegValue HKCU "${SETTINGS_KEY}" "${DATA_FILE_VALUE}"
+  DeleteRegValue HKCU "${SETTINGS_KEY}" "${SOUNDS_VALUE}"
   DeleteRegKey /ifempty HKCU "${SETTINGS_KEY}"
   DeleteRegKey /ifempty HKCU "${SETTINGS_PARENT_KEY}"
 SectionEnd

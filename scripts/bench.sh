@@ -7,9 +7,9 @@
 #                                  the same titles (processor time, memory), and the rounds' draw
 #                                  among 10^7 entries; RUNS rounds in turn (default 21)
 #   scripts/bench.sh startup [N [NAME=PROGRAM.exe ...]]
-#                                  start-up under Wine: builds the x86_64 program, launches it,
-#                                  any other programs named and a bare window in turn, N times
-#                                  each (default 21)
+#                                  start-up under Wine: builds the x86_64 program, launches it
+#                                  with its sounds on and off, any other programs named and a bare
+#                                  window in turn, N times each (default 21)
 # Generated files live in a temporary folder that is removed on exit.
 set -euo pipefail
 
@@ -17,8 +17,9 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
 
 # From launch to the first text in the main window's label: zapotine.exe, starting on a small
-# data file it remembers, against a bare window of the same frame whose label gets its text as
-# soon as it is shown. They take turns, after warm-up rounds, on a private Xvfb with a warm
+# data file it remembers, with its sounds on and switched off (zapotine-sans-sons: no sound
+# device opened, no sounds' thread), against a bare window of the same frame whose label gets its
+# text as soon as it is shown. They take turns, after warm-up rounds, on a private Xvfb with a warm
 # wineserver, in a Wine prefix of their own (build/bench-wineprefix, or
 # ZAPOTINE_BENCH_WINEPREFIX), so the tests' prefix keeps its remembered data file.
 startup_bench() {
@@ -66,7 +67,8 @@ startup_bench() {
     ZAPOTINE_WINEPREFIX=${ZAPOTINE_BENCH_WINEPREFIX:-$repo/build/bench-wineprefix} \
         env -u DISPLAY scripts/with-wine.sh bash -c "$inside" bash \
         "$ZAPOTINE_SETTINGS_KEY" "$ZAPOTINE_DATA_FILE_VALUE" "$(windows_path "$work/films.txt")" "$(windows_path "$timer")" --runs="$runs" \
-        zapotine="$(windows_path "$program")" "${others[@]}" floor="$(windows_path "$floor")" \
+        --sounds-off=zapotine-sans-sons zapotine="$(windows_path "$program")" \
+        zapotine-sans-sons="$(windows_path "$program")" "${others[@]}" floor="$(windows_path "$floor")" \
         </dev/null \
         >"$work/launches.txt" 2>"$work/errors.txt" || {
         # Only the timer's own messages: the programs' Wine messages (no sound card) are noise.
@@ -120,6 +122,14 @@ startup_bench() {
     echo "| target | measured | verdict |"
     echo "|---|---|---|"
     echo "| first letter ≤ 1.15 × the bare window's text | $zapotine_ms / $floor_ms ms = ${ratio} × | $verdict |"
+    # Sounds off against sounds on, launch by launch in the same rounds.
+    local off_ratio off_verdict=MISSED
+    off_ratio=$(awk '$1 == "launch" && $3 >= 0 { ms[$2, $3] = $4; if ($3 + 1 > n) n = $3 + 1 }
+        END { for (r = 0; r < n; r++) print ms["zapotine-sans-sons", r] / ms["zapotine", r] }' \
+        "$work/launches.lf" | sort -g |
+        awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }')
+    awk -v r="$off_ratio" 'BEGIN { exit !(r <= 1.00) }' && off_verdict=met
+    echo "| sounds off no slower than on (median of rounds) | ${off_ratio} × | $off_verdict |"
     local size size_verdict=MISSED
     size=$(stat -c %s "$program")
     ((size <= 300000)) && size_verdict=met

@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace zapotine {
@@ -19,6 +20,14 @@ FileName NameFromStoredValue(const StoredValue& value) {
     name.push_back(unit);
   }
   return name;
+}
+
+bool SoundsOnFromStoredValue(const StoredValue& value) {
+  if (value.type != kRegDword || value.data.size() != 4) {
+    return true;
+  }
+  return std::any_of(value.data.begin(), value.data.end(),
+                     [](std::byte b) { return b != std::byte{0}; });
 }
 
 std::vector<std::byte> StoredBytesOf(const FileName& name) {
@@ -43,12 +52,28 @@ void Settings::Load() {
   if (dataFileName_.empty()) {
     dataFileName_ = kDefaultDataFileName;
   }
+  soundsOn_ = true;
+  try {
+    if (const std::optional<StoredValue> stored = store_.ReadSoundsSwitch()) {
+      soundsOn_ = SoundsOnFromStoredValue(*stored);
+    }
+  } catch (const std::exception&) {
+    // The sounds stay on.
+  }
 }
 
 void Settings::Save() const {
   // A failed write keeps the previous value stored; nothing is said about it.
   try {
     static_cast<void>(store_.WriteDataFileName(StoredBytesOf(dataFileName_)));
+  } catch (const std::exception&) {
+  }
+}
+
+void Settings::SaveSounds() const {
+  // As with the name: the switch stays as stored, and the choice holds for this run.
+  try {
+    static_cast<void>(store_.WriteSoundsSwitch(soundsOn_ ? 1 : 0));
   } catch (const std::exception&) {
   }
 }

@@ -114,6 +114,8 @@ class MemoryStore final : public SettingsStore {
  public:
   std::optional<StoredValue> value;
   std::vector<FileName> writes;
+  std::optional<StoredValue> soundsSwitch;
+  std::vector<std::uint32_t> soundsWrites;
   bool failWrites = false;
 
   std::optional<StoredValue> ReadDataFileName() override { return value; }
@@ -123,6 +125,18 @@ class MemoryStore final : public SettingsStore {
     }
     value = StoredValue{kRegSz, {data.begin(), data.end()}};
     writes.push_back(NameFromStoredValue(*value));
+    return true;
+  }
+  std::optional<StoredValue> ReadSoundsSwitch() override { return soundsSwitch; }
+  bool WriteSoundsSwitch(std::uint32_t number) override {
+    if (failWrites) {
+      return false;
+    }
+    soundsSwitch = StoredValue{kRegDword, {}};
+    for (int shift = 0; shift < 32; shift += 8) {
+      soundsSwitch->data.push_back(static_cast<std::byte>(number >> shift & 0xFF));
+    }
+    soundsWrites.push_back(number);
     return true;
   }
 };

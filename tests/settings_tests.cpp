@@ -91,13 +91,80 @@ TEST_CASE("a saved name reads back as it was") {
   CHECK(loading.DataFileName() == u"D:\\Ciné club\\à voir.txt");
 }
 
+TEST_CASE("the sounds' switch as stored") {
+  struct Case {
+    const char* name;
+    std::optional<StoredValue> stored;
+    bool on;
+  };
+  const Case cases[] = {
+      {"no value: on", std::nullopt, true},
+      {"1: on", StoredValue{kRegDword, Bytes({1, 0, 0, 0})}, true},
+      {"0: off", StoredValue{kRegDword, Bytes({0, 0, 0, 0})}, false},
+      {"another number: on", StoredValue{kRegDword, Bytes({2, 0, 0, 0})}, true},
+      {"a number in the high byte: on", StoredValue{kRegDword, Bytes({0, 0, 0, 1})}, true},
+      {"the text 0: on", StoredValue{kRegSz, Utf16(u"0")}, true},
+      {"a binary zero: on", StoredValue{3, Bytes({0, 0, 0, 0})}, true},
+      {"a big-endian zero: on", StoredValue{5, Bytes({0, 0, 0, 0})}, true},
+      {"a 64-bit zero: on", StoredValue{11, Bytes({0, 0, 0, 0, 0, 0, 0, 0})}, true},
+      {"a number of two bytes: on", StoredValue{kRegDword, Bytes({0, 0})}, true},
+      {"a number of no bytes: on", StoredValue{kRegDword, {}}, true},
+      {"a number of eight zero bytes: on", StoredValue{kRegDword, Bytes({0, 0, 0, 0, 0, 0, 0, 0})},
+       true},
+  };
+  for (const Case& c : cases) {
+    CAPTURE(c.name);
+    MemoryStore store;
+    store.soundsSwitch = c.stored;
+    Settings settings(store);
+    settings.Load();
+    CHECK(settings.SoundsOn() == c.on);
+    // The switch is read apart from the name, which keeps its own default.
+    CHECK(settings.DataFileName() == u"video.txt");
+  }
+}
+
+TEST_CASE("the sounds' switch is stored as a number, 1 or 0, and nothing else is written") {
+  MemoryStore store;
+  store.value = StoredValue{kRegSz, Utf16(u"C:\\films.txt")};
+  Settings settings(store);
+  settings.Load();
+  REQUIRE(settings.SoundsOn());
+  settings.SetSoundsOn(false);
+  settings.SaveSounds();
+  REQUIRE(store.soundsSwitch.has_value());
+  CHECK(store.soundsSwitch->type == kRegDword);
+  CHECK(store.soundsSwitch->data == Bytes({0, 0, 0, 0}));
+  settings.SetSoundsOn(true);
+  settings.SaveSounds();
+  CHECK(store.soundsSwitch->data == Bytes({1, 0, 0, 0}));
+  CHECK(store.soundsWrites == std::vector<std::uint32_t>{0, 1});
+  // The name was not written again.
+  CHECK(store.writes.empty());
+
+  settings.SetSoundsOn(false);
+  settings.SaveSounds();
+  Settings next(store);
+  next.Load();
+  CHECK_FALSE(next.SoundsOn());
+}
+
 TEST_CASE("settings failures are silent") {
   // A registry that fails every read, and every write until it is mended.
   class ThrowingStore final : public SettingsStore {
    public:
     bool mended = false;
     std::vector<std::byte> written;
+    std::vector<std::uint32_t> switches;
     std::optional<StoredValue> ReadDataFileName() override { throw std::runtime_error("registry"); }
+    std::optional<StoredValue> ReadSoundsSwitch() override { throw std::runtime_error("registry"); }
+    bool WriteSoundsSwitch(std::uint32_t value) override {
+      if (!mended) {
+        throw std::runtime_error("registry");
+      }
+      switches.push_back(value);
+      return true;
+    }
     bool WriteDataFileName(std::span<const std::byte> data) override {
       if (!mended) {
         throw std::runtime_error("registry");
@@ -110,10 +177,17 @@ TEST_CASE("settings failures are silent") {
   Settings settings(store);
   CHECK_NOTHROW(settings.Load());
   CHECK(settings.DataFileName() == u"video.txt");
+  CHECK(settings.SoundsOn());
   settings.SetDataFileName(u"x.txt");
   CHECK_NOTHROW(settings.Save());
-  // The failed save lost nothing: the next one writes the name.
+  settings.SetSoundsOn(false);
+  CHECK_NOTHROW(settings.SaveSounds());
+  // The choice holds for the run.
+  CHECK_FALSE(settings.SoundsOn());
+  // The failed saves lost nothing: the next ones write the name and the switch.
   store.mended = true;
   settings.Save();
+  settings.SaveSounds();
   CHECK(store.written == Bytes({'x', 0, '.', 0, 't', 0, 'x', 0, 't', 0}));
+  CHECK(store.switches == std::vector<std::uint32_t>{0});
 }

@@ -13,6 +13,8 @@ constexpr std::array kItems = {
     MenuItem{MenuCommand::None, L"-"},
     MenuItem{MenuCommand::Reload, L"Recharger le fichier de données"},
     MenuItem{MenuCommand::None, L"-"},
+    MenuItem{MenuCommand::Sounds, L"&Sons"},
+    MenuItem{MenuCommand::None, L"-"},
     MenuItem{MenuCommand::About, L"A propos"},
     MenuItem{MenuCommand::None, L"-"},
     MenuItem{MenuCommand::Quit, L"&Quitter"},
@@ -37,6 +39,12 @@ win::MenuHandle BuildContextMenu() {
     AppendMenuW(menu.get(), MF_STRING, static_cast<UINT_PTR>(item.command), item.text);
   }
   return menu;
+}
+
+void ShowSoundsSwitch(HMENU menu, bool on) {
+  const auto mark = static_cast<UINT>(on ? MF_CHECKED : MF_UNCHECKED);
+  CheckMenuItem(menu, static_cast<UINT>(MenuCommand::Sounds),
+                static_cast<UINT>(MF_BYCOMMAND) | mark);
 }
 
 MenuCommand PopupAt(HMENU menu, HWND owner, POINT at, MenuOpening opening) {

@@ -16,6 +16,7 @@ enum class MenuCommand : UINT {
   Reload,
   About,
   Quit,
+  Sounds,
 };
 
 struct MenuItem {
@@ -24,6 +25,9 @@ struct MenuItem {
 };
 
 win::MenuHandle BuildContextMenu();
+
+// Checks "Sons" when the sounds play.
+void ShowSoundsSwitch(HMENU menu, bool on);
 
 // The menu's items in their order, separators included.
 std::span<const MenuItem> ContextMenuItems();

@@ -82,6 +82,8 @@ void MainWindow::LoadFirstDataFile(const std::optional<FileName>& named) {
   // An error here is reported like that of any event, and start-up goes on.
   try {
     settings_.Load();
+    // Before anything can start the sounds' thread: a box on the way, the window shown.
+    FollowSoundsSwitch();
     if (named) {
       OpenChosenDataFile(*named);
     } else {
@@ -205,6 +207,8 @@ void MainWindow::RunMenuCommand(MenuCommand command) {
       return EditDataFile();
     case MenuCommand::Reload:
       return ReloadDataFile();
+    case MenuCommand::Sounds:
+      return SwitchSounds();
     case MenuCommand::About:
       return ShowAboutBox();
     case MenuCommand::Quit:
@@ -255,6 +259,17 @@ void MainWindow::ShowAboutBox() {
     aboutBox_.emplace(hwnd(), readLook_);
   }
   aboutBox_->ShowModal();
+}
+
+void MainWindow::SwitchSounds() {
+  settings_.SetSoundsOn(!settings_.SoundsOn());
+  settings_.SaveSounds();
+  FollowSoundsSwitch();
+}
+
+void MainWindow::FollowSoundsSwitch() {
+  sounds_.SwitchOn(settings_.SoundsOn());
+  ShowSoundsSwitch(contextMenu_.get(), settings_.SoundsOn());
 }
 
 void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {

@@ -68,8 +68,11 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   void EditDataFile();
   void ReloadDataFile();
   void ShowAboutBox();
+  void SwitchSounds();
   void Quit() { PostMessageW(hwnd(), WM_CLOSE, 0, 0); }
 
+  // The sounds and the menu's mark as the settings say.
+  void FollowSoundsSwitch();
   // Types a title from the file a load read; nothing when the load gave up.
   void PickFromLoaded(const std::optional<FileName>& loaded);
   // Loads a file the user pointed at, and types a title from it.

@@ -58,4 +58,23 @@ Sounds::Sounds(SoundPlayer::Opener typing, SoundPlayer::Opener closing, SoundPla
     : worker_(std::make_shared<Players>(std::move(typing), std::move(closing), std::move(clock),
                                         std::move(prepareOutput))) {}
 
+void Sounds::StartSoundThread() {
+  threadWanted_ = true;
+  if (on_) {
+    worker_.StartThread();
+  }
+}
+
+void Sounds::SwitchOn(bool on) {
+  on_ = on;
+  if (!on) {
+    worker_.Withdraw(kTyping | kClosing);
+    return;
+  }
+  if (threadWanted_) {
+    worker_.StartThread();
+  }
+  Request(kClearRefusals);
+}
+
 }  // namespace zapotine

@@ -18,17 +18,23 @@ class Sounds {
          std::function<void()> prepareOutput);
 
   // Starts the sounds' thread, which opens the sounds and gets the sound output ready, then
-  // plays what was asked for until then.
-  void StartSoundThread() { worker_.StartThread(); }
+  // plays what was asked for until then. With the sounds off, the thread waits until they are
+  // switched on.
+  void StartSoundThread();
 
-  void PlayTyping() { worker_.Request(kTyping); }
-  void PlayClosing() { worker_.Request(kClosing); }
+  // Switched off, the sounds are no longer asked for, from the next one on (one that plays may
+  // end); as long as they were never on, the sound devices are not even opened. Switched on, they
+  // are asked for again, each with a fresh chance to play.
+  void SwitchOn(bool on);
+
+  void PlayTyping() { Request(kTyping); }
+  void PlayClosing() { Request(kClosing); }
   // For each new title: a sound that could not start may try again. The closing sound of the
   // title before, when it has not started yet, would come with the new title's first letter: it
   // is dropped.
   void ClearRefusals() {
     worker_.Withdraw(kClosing);
-    worker_.Request(kClearRefusals);
+    Request(kClearRefusals);
   }
 
  private:
@@ -36,8 +42,17 @@ class Sounds {
   static constexpr unsigned kTyping = 2;
   static constexpr unsigned kClosing = 4;
 
+  void Request(unsigned requests) {
+    if (on_) {
+      worker_.Request(requests);
+    }
+  }
+
   class Players;
   win::Worker worker_;
+  bool on_ = true;
+  // The window is ready for the sound system: the thread starts once the sounds are on.
+  bool threadWanted_ = false;
 };
 
 }  // namespace zapotine

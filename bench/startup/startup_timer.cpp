@@ -4,8 +4,12 @@
 // boxes aside).
 //
 //   zapotine_startup_timer [--runs=N] [--warmup=N] [--pause-ms=N] [--timeout-ms=N]
-//                          [--look-every-ms=N (1)]
+//                          [--look-every-ms=N (1)] [--sounds-off=NAME ...]
 //                          NAME=PROGRAM.exe [NAME=PROGRAM.exe ...]
+//
+// With --sounds-off, each launch of a program so named starts with Zapotine's sounds switched off
+// in the registry, and each launch of the others with them on: the same program can be measured
+// both ways, in the same turns.
 //
 // The programs take turns (A B A B ...), so a slow spell of the machine weighs on each alike;
 // the warm-up rounds are left out of the figures. Each program runs in its own folder and is
@@ -28,6 +32,7 @@
 #include <vector>
 
 #include "ui/win/handles.h"
+#include "ui/win/registry_store.h"
 #include "ui/win/text.h"
 
 namespace zapotine::bench {
@@ -40,6 +45,7 @@ struct Program {
   std::wstring name;
   std::wstring path;
   std::wstring folder;
+  bool soundsOff = false;
 };
 
 struct Options {
@@ -49,6 +55,8 @@ struct Options {
   DWORD timeoutMs = 10000;
   DWORD lookEveryMs = 1;
   std::vector<Program> programs;
+  // Whether the sounds' switch is set before each launch.
+  bool switchesSounds = false;
 };
 
 struct Launch {
@@ -173,6 +181,12 @@ void CloseProgram(HANDLE process, DWORD pid, HWND window) {
 }
 
 Launch TimeLaunch(const Program& program, const Options& options) {
+  if (options.switchesSounds) {
+    win::RegistryStore settings;
+    if (!settings.WriteSoundsSwitch(program.soundsOff ? 0 : 1)) {
+      Fail(L"cannot switch the sounds for " + program.name);
+    }
+  }
   std::wstring commandLine = L"\"" + program.path + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -268,6 +282,7 @@ Program ProgramOf(std::wstring_view argument) {
 
 Options ParseOptions(int argc, wchar_t** argv) {
   Options options;
+  std::vector<std::wstring> soundsOff;
   for (int i = 1; i < argc; ++i) {
     const std::wstring_view argument = argv[i];
     if (const auto runs = ValueOf(argument, L"--runs")) {
@@ -280,6 +295,8 @@ Options ParseOptions(int argc, wchar_t** argv) {
       options.lookEveryMs = static_cast<DWORD>(Number(*every));
     } else if (const auto timeout = ValueOf(argument, L"--timeout-ms")) {
       options.timeoutMs = static_cast<DWORD>(Number(*timeout));
+    } else if (const auto name = ValueOf(argument, L"--sounds-off")) {
+      soundsOff.emplace_back(*name);
     } else if (argument.starts_with(L"--")) {
       Fail(L"unknown option " + std::wstring(argument));
     } else {
@@ -289,7 +306,17 @@ Options ParseOptions(int argc, wchar_t** argv) {
   if (options.programs.empty() || options.runs < 1) {
     Fail(
         L"usage: zapotine_startup_timer [--runs=N] [--warmup=N] [--pause-ms=N] "
-        L"[--timeout-ms=N] [--look-every-ms=N] NAME=PROGRAM.exe [NAME=PROGRAM.exe ...]");
+        L"[--timeout-ms=N] [--look-every-ms=N] [--sounds-off=NAME ...] NAME=PROGRAM.exe "
+        L"[NAME=PROGRAM.exe ...]");
+  }
+  for (const std::wstring& name : soundsOff) {
+    const auto named = std::find_if(options.programs.begin(), options.programs.end(),
+                                    [&](const Program& program) { return program.name == name; });
+    if (named == options.programs.end()) {
+      Fail(L"--sounds-off names no program: " + name);
+    }
+    named->soundsOff = true;
+    options.switchesSounds = true;
   }
   return options;
 }

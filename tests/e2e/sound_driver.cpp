@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/app.h"
@@ -101,6 +103,16 @@ struct Run : CleanKey {
     SetStoredDataFileName(data.wstring());
     launched = NowMicros();
     app.emplace(program, data.parent_path());
+  }
+
+  // Started with the sounds switched off, as the registry remembers it.
+  struct SoundsOff {};
+  Run(const std::string& title, SoundsOff) {
+    SetStoredDataFileName(folder.Write(L"films.txt", title + "\r\n").wstring());
+    const DWORD off = 0;
+    SetStoredSoundsSwitch(REG_DWORD, &off, sizeof off);
+    launched = NowMicros();
+    app.emplace(gProgram, folder.path());
   }
 
   // Started on a remembered data file that is missing; the file of `title` is there to be
@@ -878,6 +890,101 @@ TEST_SUITE("the sounds, as recorded") {
     CheckOneAtATime(typing);
     const std::vector<HeardAt> closing = Only(o.heard, kClosing);
     REQUIRE(closing.size() == 1);
+  }
+}
+
+TEST_SUITE("the sounds, as recorded, switched off and on") {
+  TEST_CASE("switched off: nothing is heard; switched on: both sounds again; off again: nothing") {
+    const std::string title = Title(100);
+    // When the test switched the sounds, and when each part's sounds would have ended.
+    Micros silentUntil = 0;
+    Micros switchedOn = 0;
+    Micros heardUntil = 0;
+    Micros switchedOff = 0;
+    Micros end = 0;
+    // The sounds of the second title, typed with the sounds on.
+    const auto whileOn = [&](const Outcome& o) {
+      std::vector<HeardAt> heard;
+      std::copy_if(o.heard.begin(), o.heard.end(), std::back_inserter(heard),
+                   [&](const HeardAt& h) { return h.start >= switchedOn; });
+      return heard;
+    };
+    const auto judge = [&](const Outcome& o, Verdict& verdict) -> bool {
+      const std::vector<Micros> firsts = o.shown.FirstLetters();
+      const std::vector<HeardAt> on = whileOn(o);
+      if (firsts.size() != 3 || o.shown.navy.size() != 3 || on.size() != 2 ||
+          on[0].sound != kTyping || on[1].sound != kClosing) {
+        return false;
+      }
+      // The sounds' thread starts when they are switched on: its first sound is judged as the
+      // first title's at start-up.
+      const Micros quarter = ShownAt(o.shown, firsts[1], (title.size() + 3) / 4);
+      verdict.Within("typing sound after the first letter, once switched on", on[0].start,
+                     firsts[1], kOnsetTolerance, quarter - firsts[1] + kOnsetTolerance);
+      verdict.Within("closing sound after navy, once switched on", on[1].start, o.shown.navy[1],
+                     kOnsetTolerance, kOnsetTolerance);
+      return true;
+    };
+    const Outcome o = Calmly(
+        "switched off and on",
+        [&] {
+          Outcome outcome;
+          outcome.run = std::make_unique<Run>(title, Run::SoundsOff{});
+          App& app = *outcome.run->app;
+          LabelWatch watch(app, title.size());
+          switchedOn = 0;
+          switchedOff = 0;
+          const bool typedThree =
+              watch.Until([](const Shown& shown) { return shown.navy.size() >= 3; },
+                          [&](const Shown& shown) {
+                            if (shown.navy.size() == 1 && switchedOn == 0) {
+                              silentUntil = AfterSounds(shown);
+                              REQUIRE(app.Choose(MenuCommand::Sounds));
+                              switchedOn = NowMicros();
+                              // The time it takes to go back to the button.
+                              Sleep(300);
+                              PostClick(app.Button());
+                            }
+                            if (shown.navy.size() == 2 && switchedOff == 0) {
+                              heardUntil = AfterSounds(shown);
+                              REQUIRE(app.Choose(MenuCommand::Sounds));
+                              switchedOff = NowMicros();
+                              PostClick(app.Button());
+                            }
+                          });
+          REQUIRE(typedThree);
+          outcome.shown = watch.shown();
+          end = AfterSounds(outcome.shown);
+          outcome.heard = Hear(outcome.run->launched, end);
+          outcome.description = Describe(*outcome.run, outcome.shown, outcome.heard);
+          return outcome;
+        },
+        judge);
+    INFO(o.description);
+
+    // Off, from the start and again later: the sink played nothing but silence.
+    for (const auto& [from, to] :
+         {std::pair{o.run->launched, silentUntil}, std::pair{switchedOff, end}}) {
+      const Recorder::Stretch stretch = gRecorder->Between(from, to);
+      CHECK(static_cast<Micros>(stretch.samples.size()) * 1'000'000 / Recorder::kRate >
+            (to - from) * 9 / 10);
+      CHECK(std::all_of(stretch.samples.begin(), stretch.samples.end(),
+                        [](std::int16_t sample) { return sample == 0; }));
+    }
+    for (const HeardAt& h : o.heard) {
+      CHECK((h.start >= switchedOn && h.start < heardUntil));
+    }
+    if (o.inconclusive) {
+      return;
+    }
+    // On: the typing sound and the closing one, whole.
+    const std::vector<HeardAt> on = whileOn(o);
+    REQUIRE(on.size() == 2);
+    CHECK(on[0].sound == kTyping);
+    CHECK(on[0].whole);
+    CHECK(on[1].sound == kClosing);
+    CHECK(on[1].whole);
+    CHECK(Median(o.shown.LetterIntervals()) <= kTypicalLetterLimit);
   }
 }
 

@@ -411,7 +411,9 @@ void DeleteAppKey() {
   RegDeleteTreeW(HKEY_CURRENT_USER, kAppKey);
 }
 
-void SetStoredDataFileName(DWORD type, const void* data, DWORD size) {
+namespace {
+
+void SetStoredValue(const wchar_t* name, DWORD type, const void* data, DWORD size) {
   HKEY created = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kAppKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                       KEY_SET_VALUE, nullptr, &created, nullptr) != ERROR_SUCCESS) {
@@ -423,9 +425,35 @@ void SetStoredDataFileName(DWORD type, const void* data, DWORD size) {
   const auto* first = static_cast<const BYTE*>(data);
   std::vector<BYTE> bytes(first, first + size);
   bytes.resize(bytes.size() + sizeof(wchar_t), 0xFF);
-  if (RegSetValueExW(key.get(), kDataFileNameValue, 0, type, bytes.data(), size) != ERROR_SUCCESS) {
-    throw std::runtime_error("cannot set NomFichier");
+  if (RegSetValueExW(key.get(), name, 0, type, bytes.data(), size) != ERROR_SUCCESS) {
+    throw std::runtime_error("cannot set " + Utf8FromWide(name));
   }
+}
+
+std::optional<RegistryValue> ReadStoredValue(const wchar_t* name) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kAppKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  const win::RegistryKey key(opened);
+  RegistryValue value;
+  DWORD size = 0;
+  if (RegQueryValueExW(key.get(), name, nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  value.bytes.resize(size);
+  if (RegQueryValueExW(key.get(), name, nullptr, &value.type, value.bytes.data(), &size) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  value.bytes.resize(size);
+  return value;
+}
+
+}  // namespace
+
+void SetStoredDataFileName(DWORD type, const void* data, DWORD size) {
+  SetStoredValue(kDataFileNameValue, type, data, size);
 }
 
 void SetStoredDataFileName(const std::wstring& name, bool withTerminator) {
@@ -434,24 +462,15 @@ void SetStoredDataFileName(const std::wstring& name, bool withTerminator) {
 }
 
 std::optional<RegistryValue> ReadStoredDataFileName() {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kAppKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  const win::RegistryKey key(opened);
-  RegistryValue value;
-  DWORD size = 0;
-  if (RegQueryValueExW(key.get(), kDataFileNameValue, nullptr, &value.type, nullptr, &size) !=
-      ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  value.bytes.resize(size);
-  if (RegQueryValueExW(key.get(), kDataFileNameValue, nullptr, &value.type, value.bytes.data(),
-                       &size) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  value.bytes.resize(size);
-  return value;
+  return ReadStoredValue(kDataFileNameValue);
+}
+
+void SetStoredSoundsSwitch(DWORD type, const void* data, DWORD size) {
+  SetStoredValue(kSoundsValue, type, data, size);
+}
+
+std::optional<RegistryValue> ReadStoredSoundsSwitch() {
+  return ReadStoredValue(kSoundsValue);
 }
 
 std::vector<BYTE> StringBytes(const std::wstring& text) {
@@ -464,6 +483,10 @@ SavedDataFileName::~SavedDataFileName() {
   if (saved_) {
     SetStoredDataFileName(saved_->type, saved_->bytes.data(),
                           static_cast<DWORD>(saved_->bytes.size()));
+  }
+  if (savedSounds_) {
+    SetStoredSoundsSwitch(savedSounds_->type, savedSounds_->bytes.data(),
+                          static_cast<DWORD>(savedSounds_->bytes.size()));
   }
 }
 

@@ -159,19 +159,24 @@ void DeleteAppKey();
 void SetStoredDataFileName(DWORD type, const void* data, DWORD size);
 void SetStoredDataFileName(const std::wstring& name, bool withTerminator = false);
 std::optional<RegistryValue> ReadStoredDataFileName();
+// The sounds' switch (kSoundsValue), beside the name.
+void SetStoredSoundsSwitch(DWORD type, const void* data, DWORD size);
+std::optional<RegistryValue> ReadStoredSoundsSwitch();
 // The bytes a REG_SZ stored without its terminating NUL holds.
 std::vector<BYTE> StringBytes(const std::wstring& text);
 
-// Keeps the user's own remembered data file across a test run in the same Wine prefix.
+// Keeps the user's own remembered data file and sounds' switch across a test run in the same Wine
+// prefix.
 class SavedDataFileName {
  public:
-  SavedDataFileName() : saved_(ReadStoredDataFileName()) {}
+  SavedDataFileName() : saved_(ReadStoredDataFileName()), savedSounds_(ReadStoredSoundsSwitch()) {}
   SavedDataFileName(const SavedDataFileName&) = delete;
   SavedDataFileName& operator=(const SavedDataFileName&) = delete;
   ~SavedDataFileName();
 
  private:
   std::optional<RegistryValue> saved_;
+  std::optional<RegistryValue> savedSounds_;
 };
 
 // The user's "Animation effects" turned off while it lives, and back as they were after. Programs

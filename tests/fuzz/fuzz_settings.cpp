@@ -2,6 +2,7 @@
 //
 // Input: four bytes of registry type (little-endian), one byte choosing what the store does
 // (bits 0-1: 0 or 1 returns the value, 2 has no value, 3 throws), then the value's bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +55,9 @@ class FuzzStore final : public SettingsStore {
     written_.assign(data.begin(), data.end());
     return true;
   }
+  // The fuzzed value read as the sounds' switch too.
+  std::optional<StoredValue> ReadSoundsSwitch() override { return ReadDataFileName(); }
+  bool WriteSoundsSwitch(std::uint32_t) override { return true; }
   const std::vector<std::byte>& Written() const { return written_; }
 
  private:
@@ -88,6 +92,15 @@ void Check(const std::uint8_t* bytes, std::size_t size) {
       storeMode == FuzzStore::Mode::kValue && !expected.empty() ? expected : kDefaultDataFileName;
   if (settings.DataFileName() != loaded) {
     Fail("Settings::Load did not give the stored name or the default");
+  }
+
+  // Only a stored 32-bit zero turns the sounds off.
+  const bool off = storeMode == FuzzStore::Mode::kValue && type == kRegDword &&
+                   value.data.size() == 4 &&
+                   std::all_of(value.data.begin(), value.data.end(),
+                               [](std::byte b) { return b == std::byte{0}; });
+  if (settings.SoundsOn() == off) {
+    Fail("Settings::Load did not read the sounds' switch as stored");
   }
 
   // What is saved reads back as the same name.

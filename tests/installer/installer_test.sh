@@ -12,10 +12,10 @@
 #    menu shortcut, the uninstall entry, the starter list in the documents, remembered.
 # 2. The program started from the Start menu shortcut types a title, and closes with code 0; a
 #    silent install while it runs gives up.
-# 3. The silent uninstall the entry names: everything it installed goes, the list and the
-#    remembered name stay.
+# 3. The silent uninstall the entry names: everything it installed goes, the list, the remembered
+#    name and the sounds' switch stay.
 # 4. A reinstall asking for a desktop shortcut keeps another remembered data file; the uninstall
-#    asked to forget it does.
+#    asked to forget it does, with the sounds' switch.
 # 5. An install with nothing remembered but a list already in the documents keeps that list.
 # 6. An install into a folder of the user's (/D=): the size in the list of programs is that of
 #    the installed files only, and the uninstall leaves the user's files; a folder holding
@@ -94,6 +94,7 @@ value_of() { # key's text from registry_key, value name; prints "TYPE DATA", emp
 
 settings_key="HKCU\\$ZAPOTINE_SETTINGS_KEY"
 data_file_value=$ZAPOTINE_DATA_FILE_VALUE
+sounds_value=$ZAPOTINE_SOUNDS_VALUE
 classes='HKCU\Software\Classes'
 application_key="$classes\\Applications\\zapotine.exe"
 file_type=Zapotine.ListeDeFilms
@@ -287,11 +288,15 @@ else
 fi
 
 echo "--- 3. silent uninstall"
+# The sounds switched off, as the program's menu stores it.
+wine_quiet reg add "$settings_key" /v "$sounds_value" /t REG_DWORD /d 0 /f
 uninstall
 expect_uninstalled
 expect_open_with_gone
+settings=$(registry_key "$settings_key")
 expect_equal "remembered data file after an uninstall" "REG_SZ $documents_list_windows" \
-    "$(value_of "$(registry_key "$settings_key")" "$data_file_value")"
+    "$(value_of "$settings" "$data_file_value")"
+expect_equal "sounds' switch after an uninstall" "REG_DWORD 0x0" "$(value_of "$settings" "$sounds_value")"
 cmp -s "$starter_list" "$documents_list" || fail "the list did not stay after an uninstall"
 
 echo "--- 4. a reinstall with a desktop shortcut, another data file remembered"
@@ -302,6 +307,9 @@ expect_installed
 expect_file "$desktop_shortcut"
 expect_equal "remembered data file after a reinstall" "REG_SZ $other_list" \
     "$(value_of "$(registry_key "$settings_key")" "$data_file_value")"
+# The sounds' switch of case 3 is still there: the uninstall must forget it too, or the key stays.
+expect_equal "sounds' switch after a reinstall" "REG_DWORD 0x0" \
+    "$(value_of "$(registry_key "$settings_key")" "$sounds_value")"
 uninstall /REMOVESETTINGS
 expect_uninstalled
 registry_key_exists "$settings_key" && fail "the settings stayed although asked to go"

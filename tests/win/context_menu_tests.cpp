@@ -18,6 +18,8 @@ TEST_CASE("the context menu's items, top to bottom") {
       {MenuCommand::None, nullptr},
       {MenuCommand::Reload, L"Recharger le fichier de données"},
       {MenuCommand::None, nullptr},
+      {MenuCommand::Sounds, L"&Sons"},
+      {MenuCommand::None, nullptr},
       {MenuCommand::About, L"A propos"},
       {MenuCommand::None, nullptr},
       {MenuCommand::Quit, L"&Quitter"},
@@ -39,5 +41,27 @@ TEST_CASE("the context menu's items, top to bottom") {
     }
     CHECK(std::wstring(caption) == expected[i].caption);
     CHECK(info.wID == static_cast<UINT>(expected[i].command));
+  }
+}
+
+TEST_CASE("\"Sons\" is checked when the sounds play, and only then") {
+  const win::MenuHandle menu = BuildContextMenu();
+  const auto checked = [&](MenuCommand command) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STATE;
+    REQUIRE(GetMenuItemInfoW(menu.get(), static_cast<UINT>(command), FALSE, &info));
+    return (info.fState & MFS_CHECKED) != 0;
+  };
+  for (const bool on : {true, false, true}) {
+    CAPTURE(on);
+    ShowSoundsSwitch(menu.get(), on);
+    CHECK(checked(MenuCommand::Sounds) == on);
+    // No other item carries a mark.
+    for (const MenuItem& item : ContextMenuItems()) {
+      if (item.command != MenuCommand::None && item.command != MenuCommand::Sounds) {
+        CHECK_FALSE(checked(item.command));
+      }
+    }
   }
 }

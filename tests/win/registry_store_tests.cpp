@@ -21,11 +21,12 @@ struct ScratchKey {
   ScratchKey() { RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()); }
   ~ScratchKey() { RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()); }
 
-  void Set(DWORD type, const void* data, DWORD size) const {
+  void Set(DWORD type, const void* data, DWORD size,
+           const wchar_t* value = kDataFileNameValue) const {
     HKEY key = nullptr;
     REQUIRE(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                             &key, nullptr) == ERROR_SUCCESS);
-    RegSetValueExW(key, kDataFileNameValue, 0, type, static_cast<const BYTE*>(data), size);
+    RegSetValueExW(key, value, 0, type, static_cast<const BYTE*>(data), size);
     RegCloseKey(key);
   }
   void SetText(DWORD type, std::wstring_view text) const {
@@ -123,4 +124,53 @@ TEST_CASE("saving creates the key") {
   DWORD type = 0;
   CHECK(key.ReadNarrow(type) == "video.txt");
   CHECK(type == REG_SZ);
+}
+
+TEST_CASE("the sounds' switch in the registry, beside the name") {
+  const ScratchKey key;
+  win::RegistryStore store(key.path);
+  const auto soundsOn = [&] {
+    Settings settings(store);
+    settings.Load();
+    return settings.SoundsOn();
+  };
+  SUBCASE("no value: on") {
+    key.SetText(REG_SZ, L"films.txt");
+    CHECK(soundsOn());
+  }
+  SUBCASE("a number 0: off, 1: on") {
+    const DWORD zero = 0;
+    key.Set(REG_DWORD, &zero, sizeof zero, kSoundsValue);
+    CHECK_FALSE(soundsOn());
+    const DWORD one = 1;
+    key.Set(REG_DWORD, &one, sizeof one, kSoundsValue);
+    CHECK(soundsOn());
+  }
+  SUBCASE("the text 0: on") {
+    key.Set(REG_SZ, L"0", 2 * sizeof(wchar_t), kSoundsValue);
+    CHECK(soundsOn());
+  }
+  SUBCASE("switched off and on: a DWORD each time, the name untouched") {
+    key.SetText(REG_SZ, L"films.txt");
+    Settings settings(store);
+    settings.Load();
+    settings.SetSoundsOn(false);
+    settings.SaveSounds();
+    DWORD type = 0;
+    DWORD number = 7;
+    DWORD size = sizeof number;
+    REQUIRE(RegGetValueW(HKEY_CURRENT_USER, key.path.c_str(), kSoundsValue, RRF_RT_ANY, &type,
+                         &number, &size) == ERROR_SUCCESS);
+    CHECK(type == REG_DWORD);
+    CHECK(size == 4);
+    CHECK(number == 0);
+    CHECK_FALSE(soundsOn());
+    settings.SetSoundsOn(true);
+    settings.SaveSounds();
+    REQUIRE(RegGetValueW(HKEY_CURRENT_USER, key.path.c_str(), kSoundsValue, RRF_RT_ANY, &type,
+                         &number, &size) == ERROR_SUCCESS);
+    CHECK(number == 1);
+    CHECK(soundsOn());
+    CHECK(Loaded(key) == u"films.txt");
+  }
 }

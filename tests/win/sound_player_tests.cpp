@@ -314,6 +314,59 @@ TEST_CASE("a closing sound not begun when a new title starts is dropped, never p
   CHECK(closing.log.Requests(1) == Requests{"close"});
 }
 
+TEST_CASE("switched off, the sounds are never asked for, and their thread starts once on") {
+  Bench typing;
+  Bench closing;
+  bool prepared = false;
+  SUBCASE("off from the start: no thread, no device opened, no sound output") {
+    {
+      Sounds sounds(typing.Opener(), closing.Opener(), typing.Clock(), [&] { prepared = true; });
+      sounds.SwitchOn(false);
+      sounds.StartSoundThread();
+      sounds.ClearRefusals();
+      sounds.PlayTyping();
+      sounds.PlayClosing();
+    }
+    CHECK_FALSE(prepared);
+    CHECK(typing.log.opened == 0);
+    CHECK(closing.log.opened == 0);
+  }
+  SUBCASE("switched on: the thread starts, and only what is asked for from then on plays") {
+    {
+      Sounds sounds(typing.Opener(), closing.Opener(), typing.Clock(), [&] { prepared = true; });
+      sounds.SwitchOn(false);
+      sounds.StartSoundThread();
+      sounds.PlayClosing();
+      sounds.SwitchOn(true);
+      sounds.PlayTyping();
+    }
+    CHECK(prepared);
+    CHECK(typing.log.Requests(1) == Requests{"play", "abandon"});
+    CHECK(closing.log.Requests(1) == Requests{"close"});
+  }
+  SUBCASE("switched on before the window is ready: the thread still waits for it") {
+    {
+      Sounds sounds(typing.Opener(), closing.Opener(), typing.Clock(), [&] { prepared = true; });
+      sounds.SwitchOn(false);
+      sounds.SwitchOn(true);
+      sounds.PlayTyping();
+      CHECK(typing.log.opened == 0);
+    }
+    CHECK_FALSE(prepared);
+  }
+  SUBCASE("switched off while on: a sound asked for after that never plays") {
+    {
+      Sounds sounds(typing.Opener(), closing.Opener(), typing.Clock(), [&] { prepared = true; });
+      sounds.StartSoundThread();
+      sounds.SwitchOn(false);
+      sounds.PlayTyping();
+      sounds.PlayClosing();
+    }
+    CHECK(typing.log.Requests(1) == Requests{"close"});
+    CHECK(closing.log.Requests(1) == Requests{"close"});
+  }
+}
+
 TEST_CASE("requests return at once while the sound system hangs") {
   Bench typing;
   Bench closing;
