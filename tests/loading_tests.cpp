@@ -127,10 +127,11 @@ TEST_CASE_FIXTURE(LoadingFixture, "a read error keeps what was read and starts n
 }
 
 TEST_CASE_FIXTURE(LoadingFixture, "a failed settings write does not stop the load") {
-  files.files[u"video.txt"] = "A";
+  files.files[u"video.txt"] = "A\rB";
   store.failWrites = true;
-  loader.LoadRemembered();
+  CHECK(loader.LoadRemembered() == u"video.txt");
   CHECK(host.events.empty());
+  CHECK(TitlesOf(titles) == std::vector<std::string>{"A", "B"});
 }
 
 TEST_CASE_FIXTURE(LoadingFixture, "closing the program while the load asks for a file gives up") {

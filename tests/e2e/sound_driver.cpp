@@ -25,6 +25,7 @@
 #include "tests/e2e/win32_support.h"
 #include "tests/sound/listening.h"
 #include "tests/sound/wave_file.h"
+#include "tests/test_run.h"
 
 namespace zapotine::e2e {
 
@@ -960,7 +961,7 @@ int main(int argc, char** argv) {
 
   const SavedDataFileName keep;
   doctest::Context context(static_cast<int>(rest.size()), rest.data());
-  const int status = context.run();
+  const int status = zapotine::testing::RunTestCases(context);
   gRecorder.reset();
   if (status != 0 || gInconclusive.empty()) {
     return status;
