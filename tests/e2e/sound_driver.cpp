@@ -482,7 +482,7 @@ struct RestartCost {
   std::vector<Micros> gaps;
 };
 std::optional<RestartCost> MeasureRestartCost() {
-  constexpr int kRestarts = 5;
+  constexpr int kRestarts = 8;
   const auto mci = [](const std::wstring& command, std::wstring* answer = nullptr) {
     wchar_t text[64] = {};
     const bool done = mciSendStringW(command.c_str(), text, 64, nullptr) == 0;
@@ -728,12 +728,9 @@ TEST_SUITE("the sounds, as recorded") {
   TEST_CASE("a long title: the typing sound starts again after its end while typing goes on") {
     // Typed for over five times the typing sound's length: a median of several restarts.
     const std::string title = Title(1000);
-    const std::optional<RestartCost> cost = MeasureRestartCost();
-    REQUIRE_MESSAGE(cost.has_value(), "the typing sound did not play from the test itself");
-    const Micros restartBound = cost->median + kTick;
-    MESSAGE("the system's restart cost here: median ", InMs(cost->median), " ms (silences of",
-            InMsList(cost->gaps), " ms); the program's median allowed up to ", InMs(restartBound),
-            " ms");
+    // Measured again right before each attempt, under the load the attempt meets.
+    std::optional<RestartCost> cost;
+    Micros restartBound = 0;
     const auto judge = [&](const Outcome& o, Verdict& verdict) -> bool {
       const std::vector<HeardAt> typing = Only(o.heard, kTyping);
       const std::vector<HeardAt> closing = Only(o.heard, kClosing);
@@ -751,8 +748,8 @@ TEST_SUITE("the sounds, as recorded") {
       // The restarts as a whole: one restart late while the test was held up is a figure.
       const std::vector<Micros> gaps = Gaps(typing);
       verdict.figures += "  silences between typing sounds (ms):" + InMsList(gaps) +
-                         "; the system's restart cost " + std::to_string(cost->median / kMs) +
-                         " ms\n";
+                         "; the system's restart cost:" + InMsList(cost->gaps) + ", median " +
+                         std::to_string(cost->median / kMs) + " ms\n";
       verdict.Within(
           "median silence between typing sounds, " + std::to_string(gaps.size()) + " restarts",
           Median(gaps), 0, 0, restartBound);
@@ -765,7 +762,17 @@ TEST_SUITE("the sounds, as recorded") {
       return true;
     };
     const Outcome o = Calmly(
-        "long title", [&] { return Watch(title); }, judge);
+        "long title",
+        [&] {
+          cost = MeasureRestartCost();
+          REQUIRE_MESSAGE(cost.has_value(), "the typing sound did not play from the test itself");
+          restartBound = cost->median + kTick;
+          MESSAGE("the system's restart cost here: median ", InMs(cost->median), " ms (silences of",
+                  InMsList(cost->gaps), " ms); the program's median allowed up to ",
+                  InMs(restartBound), " ms");
+          return Watch(title);
+        },
+        judge);
     INFO(o.description);
     if (o.inconclusive) {
       return;
