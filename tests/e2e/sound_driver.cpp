@@ -513,7 +513,14 @@ std::optional<RestartCost> MeasureRestartCost() {
   mci(L"close restartcost");
   Sleep(300);
   RestartCost cost;
-  cost.gaps = Gaps(Only(Hear(from, NowMicros()), kTyping));
+  // Only where the system's player kept up: a sound that fell behind ends late, or is heard cut.
+  const std::vector<HeardAt> typing = Only(Hear(from, NowMicros()), kTyping);
+  for (std::size_t k = 1; k < typing.size(); ++k) {
+    const HeardAt& before = typing[k - 1];
+    if (before.whole && before.stalled == 0 && typing[k].start >= before.end) {
+      cost.gaps.push_back(typing[k].start - before.end);
+    }
+  }
   if (cost.gaps.empty()) {
     return std::nullopt;
   }
