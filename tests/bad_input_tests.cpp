@@ -115,12 +115,6 @@ TEST_CASE("real files open and read through the C runtime") {
     ReadTitleList(*file, titles);
     CHECK(TitlesOf(titles) == std::vector<std::string>{"Alien", "Brazil"});
   }
-  SUBCASE("a missing file does not open") {
-    CHECK(files.Open(TempFolder::NameOf(folder.path / "missing.txt")) == nullptr);
-  }
-  SUBCASE("a folder does not open") {
-    CHECK(files.Open(TempFolder::NameOf(folder.path)) == nullptr);
-  }
   SUBCASE("a name with accents and spaces") {
     const FileName name = folder.Write(u8"Ciné club à voir.txt", "M\xE9pris");
     const auto file = files.Open(name);
@@ -167,6 +161,7 @@ TEST_CASE("names that do not open") {
   };
   const Case cases[] = {
       {"an empty name", u""},
+      {"a missing file", TempFolder::NameOf(folder.path / "missing.txt")},
       {"a folder", TempFolder::NameOf(folder.path)},
       {"a folder with a trailing separator", TempFolder::NameOf(folder.path / "")},
       {"a file inside a missing folder", TempFolder::NameOf(folder.path / "absent" / "f.txt")},
@@ -361,8 +356,10 @@ TEST_CASE("a 1 GB file of zeros is one title of 1 GB" * doctest::skip(!LargeFile
   try {
     ReadTitleList(*file, titles);
   } catch (const InOutError& error) {
-    // Out of memory is a defined outcome too (a 32-bit process): the message says so.
-    MESSAGE("the 1 GB title did not fit in memory: ", error.what());
+    // Out of memory is the defined outcome only where a gigabyte cannot fit beside the program
+    // (a 32-bit process), and the message says so; elsewhere the title must be read.
+    INFO("the 1 GB title did not fit in memory: ", error.what());
+    CHECK(sizeof(void*) < 8);
     CHECK(std::string_view(error.what()).starts_with("Mémoire insuffisante"));
     return;
   }

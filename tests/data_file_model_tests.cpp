@@ -10,6 +10,7 @@
 #include "data_file_model.h"
 #include "fakes.h"
 #include "titles/data_file.h"
+#include "titles/utf8_check.h"
 
 using namespace zapotine;
 using namespace zapotine::testing;
@@ -108,5 +109,42 @@ TEST_CASE("a line end and a Ctrl-Z at every place of the reader's chunks") {
       ReadTitleList(data, titles);
       CHECK(TitlesOf(titles) == ModelRead(file).titles);
     }
+  }
+}
+
+// Only the byte-by-byte way runs on a processor without AVX2: there this case is reported as
+// skipped, not passed.
+TEST_CASE("the UTF-8 check's 32-byte way agrees with its byte-by-byte way and the model" *
+          doctest::skip(!Utf8Check().UsesVectors())) {
+  // Whole characters, and each way UTF-8 breaks: a lone or missing continuation, an overlong
+  // form, a surrogate, a code point above U+10FFFF, a byte that never appears.
+  constexpr std::array<std::string_view, 14> kPieces = {
+      "a",    "Z\r\n",       "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80",
+      "\xC3", "\xE2\x82",    "\xC0\xAF", "\xE0\x80\x80", "\xED\xA0\x80",     "\xF4\x90\x80\x80",
+      "\xFF", "\xF0\x9F\x98"};
+  constexpr std::array<std::size_t, 8> kSlices = {1, 7, 31, 32, 33, 64, 100, 4096};
+  Random random(20261216);
+  for (int n = 0; n < 3000; ++n) {
+    // Mostly whole characters, so that a fault falls anywhere in a block, or nowhere.
+    const std::size_t badEvery = 2 + random.Below(400);
+    std::string bytes;
+    const std::size_t length = random.Below(300);
+    while (bytes.size() < length) {
+      bytes += random.Below(badEvery) == 0 ? kPieces[5 + random.Below(kPieces.size() - 5)]
+                                           : kPieces[random.Below(5)];
+    }
+    const std::size_t slice = kSlices[random.Below(kSlices.size())];
+    CAPTURE(n);
+    CAPTURE(slice);
+    Utf8Check fast;
+    Utf8Check plain(Utf8Check::Method::kByteByByte);
+    for (std::size_t at = 0; at < bytes.size(); at += slice) {
+      fast.Add(std::string_view(bytes).substr(at, slice));
+      plain.Add(std::string_view(bytes).substr(at, slice));
+    }
+    REQUIRE(fast.EndsWell() == ModelIsUtf8(bytes));
+    REQUIRE(plain.EndsWell() == ModelIsUtf8(bytes));
+    REQUIRE(fast.NoFaultSoFar() == plain.NoFaultSoFar());
+    REQUIRE(fast.UnmarkedEncoding() == plain.UnmarkedEncoding());
   }
 }

@@ -10,6 +10,7 @@
 
 using namespace zapotine;
 using namespace zapotine::testing;
+using namespace std::string_literals;
 
 namespace {
 
@@ -70,12 +71,32 @@ TEST_CASE("data file line rules, whatever the size of each read") {
   }
 }
 
-TEST_CASE("nothing after a Ctrl-Z is read from the file") {
+TEST_CASE("nothing after a Ctrl-Z is read from the file, in every encoding") {
   const std::string tail(1 << 20, 'x');
-  MemoryDataFile file("A\r\n\x1A" + tail, 1000);
-  TitleList titles;
-  ReadTitleList(file, titles);
-  CHECK(file.served() <= 1000);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"Windows-1252", "A\r\n\x1A"},
+      {"UTF-8",
+       "\xEF\xBB\xBF"
+       "A\r\n\x1A"},
+      {"UTF-16 little endian",
+       "\xFF\xFE"
+       "A\0\x1A\0"s},
+      {"UTF-16 big endian",
+       "\xFE\xFF"
+       "\0A\0\x1A"s},
+  };
+  for (const Case& c : cases) {
+    CAPTURE(c.name);
+    MemoryDataFile file(c.bytes + tail, 1000);
+    TitleList titles;
+    ReadTitleList(file, titles);
+    CHECK(file.served() <= 1000);
+    CHECK(TextsOf(titles) == std::vector<std::u16string>{u"A"});
+  }
 }
 
 TEST_CASE("lines longer than the read buffer stay whole") {
@@ -97,19 +118,37 @@ TEST_CASE("reading replaces the previous list") {
 }
 
 TEST_CASE("a read error keeps the titles read so far and reports the error") {
-  MemoryDataFile file("un\r\ndeux\r\ntrois\r\n", 1 << 20, /*failAfter=*/7);
-  TitleList titles;
-  CHECK_THROWS_AS(ReadTitleList(file, titles), InOutError);
-  // "un", then "deux" begun but cut short by the error.
-  CHECK(TitlesOf(titles) == std::vector<std::string>{"un", "deu"});
-  CHECK(titles.TitleCount() == 2);
-}
-
-TEST_CASE("a read error before any byte leaves one empty title") {
-  MemoryDataFile file("abc", 1 << 20, /*failAfter=*/0);
-  TitleList titles = ListOf("old");
-  CHECK_THROWS_AS(ReadTitleList(file, titles), InOutError);
-  CHECK(TitlesOf(titles) == std::vector<std::string>{""});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t failAfter;
+    TextEncoding encoding;
+    std::vector<std::u16string> titles;
+  };
+  const Case cases[] = {
+      {"a title begun is cut short by the error",
+       "un\r\ndeux\r\ntrois\r\n",
+       7,
+       TextEncoding::Windows1252,
+       {u"un", u"deu"}},
+      {"before any byte: one empty title", "abc", 0, TextEncoding::Windows1252, {u""}},
+      {"UTF-16 cut inside a character: U+FFFD",
+       "\xFF\xFE"
+       "A\0\r\0B\0C\0"s,
+       9,
+       TextEncoding::Utf16LittleEndian,
+       {u"A", u"B\uFFFD"}},
+  };
+  for (const Case& c : cases) {
+    CAPTURE(c.name);
+    MemoryDataFile file(c.bytes, 1 << 20, c.failAfter);
+    // The list read before is replaced all the same.
+    TitleList titles = ListOf("old 1\rold 2\rold 3");
+    CHECK_THROWS_AS(ReadTitleList(file, titles), InOutError);
+    CHECK(titles.Encoding() == c.encoding);
+    CHECK(TextsOf(titles) == c.titles);
+    CHECK(titles.TitleCount() == static_cast<std::int32_t>(c.titles.size()));
+  }
 }
 
 TEST_CASE("running out of memory is a read error, with the titles read so far kept") {

@@ -61,6 +61,15 @@ inline std::vector<std::string> TitlesOf(const TitleList& titles) {
   return result;
 }
 
+// Each title's text, decoded.
+inline std::vector<std::u16string> TextsOf(const TitleList& titles) {
+  std::vector<std::u16string> texts;
+  for (std::int32_t i = 0; i < titles.TitleCount(); ++i) {
+    texts.push_back(titles.TitleText(i));
+  }
+  return texts;
+}
+
 // The titles of `content`, read `sliceSize` bytes at a time, its size told beforehand or not.
 inline TitleList ListOf(const std::string& content, std::size_t sliceSize = 1 << 20,
                         bool hintsSize = true) {

@@ -187,10 +187,11 @@ TEST_CASE_FIXTURE(LoadingFixture, "the rounds restart whenever the list is repla
 }
 
 TEST_CASE_FIXTURE(LoadingFixture, "a failed settings write does not stop the load") {
-  files.files[u"video.txt"] = "A";
+  files.files[u"video.txt"] = "A\rB";
   store.failWrites = true;
-  loader.LoadRemembered();
+  CHECK(loader.LoadRemembered() == u"video.txt");
   CHECK(host.events.empty());
+  CHECK(TitlesOf(titles) == std::vector<std::string>{"A", "B"});
 }
 
 TEST_CASE_FIXTURE(LoadingFixture, "closing the program while the load asks for a file gives up") {

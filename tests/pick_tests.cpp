@@ -89,26 +89,44 @@ class ModelRounds {
 }  // namespace
 
 TEST_CASE("rounds: the draws of a pinned clock") {
+  // Seed 0 draws index 0 of any count, seed 86,399,999 the last index of 2 or 3 (worked out by
+  // hand from the draws above).
+  constexpr std::uint32_t kFirst = 0;
+  constexpr std::uint32_t kLast = 86'399'999;
   struct Case {
     const char* name;
-    std::uint32_t seed;
     std::int32_t count;
+    // One a draw: a rule shows only where another seed would have drawn otherwise.
+    std::vector<std::uint32_t> seeds;
     std::vector<std::int32_t> entries;
   };
-  // Worked out by hand from the draws above: seed 0 draws index 0 of any count, seed 86,399,999
-  // the last index of 2 or 3.
   const Case cases[] = {
-      {"the same millisecond walks the list, round after round", 0, 3, {0, 1, 2, 0, 1, 2}},
-      {"the last index each time", 86'399'999, 3, {2, 1, 0, 2, 1, 0}},
-      {"a new round never starts with the title on the screen", 0, 2, {0, 1, 0, 1, 0}},
-      {"a one-entry list", 86'399'999, 1, {0, 0, 0}},
+      {"the same millisecond walks the list, round after round",
+       3,
+       {kFirst, kFirst, kFirst, kFirst, kFirst, kFirst},
+       {0, 1, 2, 0, 1, 2}},
+      {"the last index each time",
+       3,
+       {kLast, kLast, kLast, kLast, kLast, kLast},
+       {2, 1, 0, 2, 1, 0}},
+      // The last index of the whole list would be the title on the screen.
+      {"a new round never starts with the title on the screen",
+       2,
+       {kFirst, kFirst, kLast, kLast, kLast},
+       {0, 1, 0, 1, 0}},
+      // Left out of the new round's first draw only: the last index after it is that title.
+      {"the title on the screen comes back in the new round after its first draw",
+       3,
+       {kFirst, kFirst, kFirst, kLast, kLast, kFirst},
+       {0, 1, 2, 1, 2, 0}},
+      {"a one-entry list", 1, {kLast, kFirst, kLast}, {0, 0, 0}},
   };
   for (const Case& c : cases) {
     CAPTURE(c.name);
     TitleRounds rounds;
     std::vector<std::int32_t> drawn;
-    for (std::size_t i = 0; i < c.entries.size(); ++i) {
-      drawn.push_back(rounds.Draw(c.seed, c.count));
+    for (const std::uint32_t seed : c.seeds) {
+      drawn.push_back(rounds.Draw(seed, c.count));
     }
     CHECK(drawn == c.entries);
   }
@@ -154,13 +172,14 @@ TEST_CASE("a title written twice comes twice a round, and a new list forgets wha
   FixedClock clock;  // midnight: seed 0 takes the first title not shown
   RecordingView view;
   Reveal reveal(view, clock);
-  const TitleList twice = ListOf("A\rB\rA");
+  // Side by side: merged into one entry, the second "A" would wait for the next round.
+  const TitleList twice = ListOf("A\rA\rB");
   std::vector<std::u16string> picked;
   for (int i = 0; i < 3; ++i) {
     reveal.PickTitle(twice);
     picked.emplace_back(reveal.PendingText());
   }
-  CHECK(picked == std::vector<std::u16string>{u"A", u"B", u"A"});
+  CHECK(picked == std::vector<std::u16string>{u"A", u"A", u"B"});
   const TitleList again = ListOf("C\rD\rE");
   reveal.StartAfresh();
   reveal.PickTitle(again);

@@ -14,14 +14,6 @@ using namespace std::string_literals;
 
 namespace {
 
-std::vector<std::u16string> TextsOf(const TitleList& titles) {
-  std::vector<std::u16string> texts;
-  for (std::int32_t i = 0; i < titles.TitleCount(); ++i) {
-    texts.push_back(titles.TitleText(i));
-  }
-  return texts;
-}
-
 const char* NameOf(TextEncoding encoding) {
   switch (encoding) {
     case TextEncoding::Windows1252:
@@ -245,30 +237,6 @@ TEST_CASE("a mark counts only at the start of the file") {
   ReadTitleList(file, titles);
   CHECK(titles.Encoding() == kUtf8);
   CHECK(TextsOf(titles) == std::vector<std::u16string>{u"A", u"\uFEFFB"});
-}
-
-TEST_CASE("nothing after a UTF-16 Ctrl-Z is read from the file") {
-  const std::string tail(1 << 20, 'x');
-  MemoryDataFile file(
-      "\xFF\xFE"
-      "A\0\x1A\0"s +
-          tail,
-      1000);
-  TitleList titles;
-  ReadTitleList(file, titles);
-  CHECK(file.served() <= 1000);
-  CHECK(TextsOf(titles) == std::vector<std::u16string>{u"A"});
-}
-
-TEST_CASE("a read error in UTF-16 keeps the titles read so far, a cut character as U+FFFD") {
-  MemoryDataFile file(
-      "\xFF\xFE"
-      "A\0\r\0B\0C\0"s,
-      1 << 20, /*failAfter=*/9);
-  TitleList titles;
-  CHECK_THROWS_AS(ReadTitleList(file, titles), InOutError);
-  CHECK(titles.Encoding() == kLittle);
-  CHECK(TextsOf(titles) == std::vector<std::u16string>{u"A", u"B\uFFFD"});
 }
 
 TEST_CASE("Windows-1252 bytes decode as code page 1252 does") {

@@ -25,4 +25,5 @@ add_test(NAME win_tests COMMAND win_tests)
 # The clock again where local time is 14 hours ahead of UTC (this machine runs on UTC): a local
 # time taken for UTC cannot pass there.
 add_test(NAME win_tests_far_time_zone COMMAND win_tests "-tc=*UTC time of day*")
-set_tests_properties(win_tests_far_time_zone PROPERTIES ENVIRONMENT TZ=Pacific/Kiritimati)
+set_tests_properties(win_tests_far_time_zone PROPERTIES
+                     ENVIRONMENT "TZ=Pacific/Kiritimati;ZAPOTINE_TIME_ZONE_BIAS=-840")

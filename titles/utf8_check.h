@@ -31,6 +31,8 @@ class Utf8Check {
   bool EndsWell() const;
   // True when some byte so far was above 0x7F.
   bool SawNonAscii() const { return nonAscii_; }
+  // True when this check takes 32 bytes at once: the fastest way, on a processor with AVX2.
+  bool UsesVectors() const { return vectors_; }
 
   // What data without a byte order mark are, once these were all their bytes: UTF-8 when they
   // are well-formed UTF-8 with at least one byte above 0x7F, Windows-1252 otherwise (plain ASCII

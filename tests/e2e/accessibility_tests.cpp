@@ -126,14 +126,33 @@ TEST_SUITE("accessibility") {
     const Listener listener;
     REQUIRE(listener.Listening());
     Remembered run(kFrenchFilms);
-    REQUIRE(PumpUntil([&] { return run.app->RevealDone(run.entries); }));
+    // Every text the label is seen to hold while the titles come: nothing, or a whole entry.
+    std::vector<std::wstring> seen;
+    const auto look = [&] {
+      const std::wstring text = run.app->LabelText();
+      if (seen.empty() || seen.back() != text) {
+        seen.push_back(text);
+      }
+    };
+    REQUIRE(PumpUntil([&] {
+      look();
+      return run.app->RevealDone(run.entries);
+    }));
     CheckHeard(*run.app, run.entries, 1);
 
     for (std::size_t presses = 1; presses <= 3; ++presses) {
       PostClick(run.app->Button());
-      REQUIRE(PumpUntil([&] { return Listener::From(run.app->Label()).size() > presses; }));
+      REQUIRE(PumpUntil([&] {
+        look();
+        return Listener::From(run.app->Label()).size() > presses;
+      }));
       CHECK(run.app->RevealDone(run.entries));
       CheckHeard(*run.app, run.entries, presses + 1);
+    }
+    for (const std::wstring& text : seen) {
+      CAPTURE(Utf8FromWide(text));
+      CHECK((text.empty() ||
+             std::find(run.entries.begin(), run.entries.end(), text) != run.entries.end()));
     }
   }
 
@@ -152,17 +171,18 @@ TEST_SUITE("accessibility") {
       info.cbSize = sizeof info;
       return GetGUIThreadInfo(thread, &info) && info.hwndFocus == ok;
     }));
-
     // The keys go where a person's would: to the box, which is in front.
-    SUBCASE("Escape") {
+    REQUIRE(WaitFor([&] { return GetForegroundWindow() == about; }));
+
+    SUBCASE("Escape, as in any box") {
       PressKeys({VK_ESCAPE});
     }
     SUBCASE("Enter") {
       PressKeys({VK_RETURN});
     }
-    CHECK(WaitFor([&] { return !IsWindowVisible(about); }));
-    CHECK(IsWindowEnabled(run.app->MainWindow()));
-    CHECK(run.app->LabelText() == shown);
+    CHECK(WaitFor([&] { return !IsWindowVisible(about); }, 2s));
+    CHECK(WaitFor([&] { return IsWindowEnabled(run.app->MainWindow()); }));
+    CHECK(LabelStays(*run.app, shown));
     CHECK(run.app->process().Running());
   }
 }

@@ -14,6 +14,7 @@
 #include "tests/e2e/app.h"
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/win32_support.h"
+#include "tests/test_run.h"
 
 namespace zapotine::e2e {
 
@@ -355,7 +356,7 @@ int main(int argc, char** argv) {
   // The user's own remembered data file comes back after the run.
   const zapotine::e2e::SavedDataFileName keep;
   doctest::Context context(static_cast<int>(rest.size()), rest.data());
-  const int status = context.run();
+  const int status = zapotine::testing::RunTestCases(context);
   if (status != 0 || zapotine::e2e::gInconclusive.empty()) {
     return status;
   }

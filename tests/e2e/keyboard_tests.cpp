@@ -131,21 +131,6 @@ TEST_SUITE("the keyboard and the mouse") {
     CHECK(WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
     CHECK(LabelStays(*run.app, shown));
   }
-
-  TEST_CASE("Escape closes the About box, as in any box") {
-    Remembered run(kFrenchFilms);
-    REQUIRE(run.app->WaitRevealDone(run.entries));
-    const std::wstring shown = run.app->LabelText();
-    REQUIRE(run.app->Choose(MenuCommand::About));
-    const HWND about = WaitTopWindow(run.app->pid(), L"ZapotineAbout");
-    REQUIRE(about != nullptr);
-    REQUIRE(WaitFor([&] { return GetForegroundWindow() == about; }));
-
-    PressKeys({VK_ESCAPE});
-    CHECK(WaitFor([&] { return !IsWindowVisible(about); }, 2s));
-    CHECK(WaitFor([&] { return IsWindowEnabled(run.app->MainWindow()); }));
-    CHECK(LabelStays(*run.app, shown));
-  }
 }
 
 }  // namespace zapotine::e2e

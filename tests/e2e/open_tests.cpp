@@ -47,9 +47,72 @@ class SilentPipe {
   win::KernelHandle instances_[4];
 };
 
+// A file on a disk whose every read fails: the program's own memory as Linux shows it
+// (/proc/self/mem, through Wine's Z: drive), read from its first page, which is never mapped. No
+// read that fails part of the way through was found under Wine: a byte-range lock held by another
+// process does not stop a read there, and a pipe is no data file.
+const fs::path kUnreadable = L"Z:\\proc\\self\\mem";
+
+// The error this process's own read of `name` gets; nothing when it opens as no file on a disk,
+// or reads.
+std::optional<DWORD> ReadErrorOf(const fs::path& name) {
+  const win::KernelHandle file(CreateFileW(name.c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE || GetFileType(file.get()) != FILE_TYPE_DISK) {
+    return std::nullopt;
+  }
+  char byte = 0;
+  DWORD read = 0;
+  if (ReadFile(file.get(), &byte, 1, &read, nullptr)) {
+    return std::nullopt;
+  }
+  return GetLastError();
+}
+
+// What the program shows for a system error: the system's words, ending with a full stop.
+std::wstring ShownSystemMessage(DWORD error) {
+  wchar_t buffer[512] = {};
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, error, 0, buffer, 512, nullptr);
+  std::wstring message(buffer, length);
+  while (!message.empty() &&
+         (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
+    message.pop_back();
+  }
+  return message.ends_with(L'.') ? message : message + L'.';
+}
+
 }  // namespace
 
 TEST_SUITE("opening a data file the Windows way") {
+  TEST_CASE("a read error: the system's reason, the label as it was, the titles read kept") {
+    const std::optional<DWORD> reason = ReadErrorOf(kUnreadable);
+    REQUIRE_MESSAGE(reason.has_value(), "no read of a file on a disk fails here");
+    Remembered run(kFrenchFilms);
+    REQUIRE(run.app->WaitRevealDone(run.entries));
+    const std::wstring shown = run.app->LabelText();
+
+    // Dropped from a file manager, as if chosen from the menu (Wine's file dialog stops answering
+    // on that name).
+    REQUIRE(DropFiles(run.app->process(), run.app->MainWindow(), {kUnreadable.wstring()}));
+    const HWND box = run.app->WaitProgramErrorBox();
+    REQUIRE(box != nullptr);
+    CHECK(BoxText(box) == ShownSystemMessage(*reason));
+    CHECK(LabelStays(*run.app, shown));
+
+    PostCommand(box, IDOK);
+    CHECK(WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
+    // The box hid the label: once it is gone, the label shows what it showed, in navy.
+    CHECK(run.app->WaitRevealDone({shown}));
+    // What was read before the error is the list now: nothing, one empty title.
+    PostClick(run.app->Button());
+    CHECK(WaitFor([&] { return run.app->LabelText().empty(); }));
+    CHECK(LabelStays(*run.app, L""));
+    // A chosen file is remembered only once it is read.
+    CheckStored(run.data.wstring());
+  }
+
   TEST_CASE("a file dropped on the window is loaded, typed and remembered") {
     Remembered run(kFrenchFilms);
     REQUIRE(run.app->WaitRevealDone(run.entries));

@@ -7,6 +7,9 @@
 // skipped (exit code 77).
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
+#include <windows.h>
+
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,6 +30,7 @@
 #include "tests/e2e/win32_support.h"
 #include "tests/sound/listening.h"
 #include "tests/sound/wave_file.h"
+#include "tests/test_run.h"
 
 namespace zapotine::e2e {
 
@@ -35,13 +39,12 @@ namespace {
 constexpr Micros kMs = 1000;
 // How far a sound may start from what the window shows at the same time.
 constexpr Micros kOnsetTolerance = 50 * kMs;
-// How long the typing sound, ended while typing goes on, stays silent before it starts again: the
-// program sees the end on a later tick and starts the sound from the top. Measured under Wine
-// (38 restarts in this suite's long title, machine load 0.8-2.1 a processor): 42.7 to 102.2 ms,
-// median 57.7 ms, in steps of a tick (the system tells of the end a tick or more late at times).
-constexpr Micros kRestartCost = 58 * kMs;
-// The longest silence allowed there: the restart's cost, and the onset tolerance.
-constexpr Micros kRestartGap = kRestartCost + kOnsetTolerance;
+// While typing goes on, the program asks for the typing sound at every tick of its timer; once the
+// system tells that the sound ended, the next tick starts it again from the top. The silence
+// between the two is the system's own cost of that restart (it tells of the end late, the seek
+// and the play take their time, the output its latency), measured in the same run
+// (MeasureRestartCost), and up to one tick: 10 ms, as Wine clamps the program's 1 ms timer.
+constexpr Micros kTick = 10 * kMs;
 // Typing stays at the timer's pace, 10 ms a letter under Wine, whatever the sound system does:
 // half that speed at the median means every tick pays for something.
 constexpr Micros kTypicalLetterLimit = 20 * kMs;
@@ -463,6 +466,89 @@ struct Outcome {
   bool inconclusive = false;
 };
 
+// How long the system's player fell behind in all that was heard.
+Micros Dropouts(const std::vector<HeardAt>& heard) {
+  Micros stalled = 0;
+  for (const HeardAt& h : heard) {
+    stalled += h.stalled;
+  }
+  return stalled;
+}
+
+// The silences between typing sounds that follow one another.
+std::vector<Micros> Gaps(const std::vector<HeardAt>& typing) {
+  std::vector<Micros> gaps;
+  for (std::size_t k = 1; k < typing.size(); ++k) {
+    gaps.push_back(typing[k].start - typing[k - 1].end);
+  }
+  return gaps;
+}
+
+std::string InMsList(const std::vector<Micros>& values) {
+  std::ostringstream text;
+  text.setf(std::ios::fixed);
+  text.precision(1);
+  for (const Micros value : values) {
+    text << " " << InMs(value);
+  }
+  return text.str();
+}
+
+// The system's own cost of starting the typing sound again after its end, on this machine as it
+// is now: the test plays the program's wave file through MCI as the program does, asks every
+// millisecond whether it still plays, and starts it again from the top at once. The median
+// silence of a few restarts; nothing when the sound does not play.
+struct RestartCost {
+  Micros median = 0;
+  std::vector<Micros> gaps;
+};
+std::optional<RestartCost> MeasureRestartCost() {
+  constexpr int kRestarts = 8;
+  const auto mci = [](const std::wstring& command, std::wstring* answer = nullptr) {
+    wchar_t text[64] = {};
+    const bool done = mciSendStringW(command.c_str(), text, 64, nullptr) == 0;
+    if (answer != nullptr) {
+      *answer = text;
+    }
+    return done;
+  };
+  const std::wstring path = (gProgram.parent_path() / L"Dactylo.wav").wstring();
+  if (!mci(L"open \"" + path + L"\" type waveaudio alias restartcost")) {
+    return std::nullopt;
+  }
+  const Micros from = NowMicros();
+  for (int play = 0; play <= kRestarts; ++play) {
+    if (play > 0) {
+      mci(L"seek restartcost to start");
+    }
+    if (!mci(L"play restartcost")) {
+      break;
+    }
+    std::wstring mode = L"playing";
+    const Micros deadline = NowMicros() + 2 * Length(kTyping) + 1'000 * kMs;
+    while (mode == L"playing" && NowMicros() < deadline) {
+      Sleep(1);
+      mci(L"status restartcost mode", &mode);
+    }
+  }
+  mci(L"close restartcost");
+  Sleep(300);
+  RestartCost cost;
+  // Only where the system's player kept up: a sound that fell behind ends late, or is heard cut.
+  const std::vector<HeardAt> typing = Only(Hear(from, NowMicros()), kTyping);
+  for (std::size_t k = 1; k < typing.size(); ++k) {
+    const HeardAt& before = typing[k - 1];
+    if (before.whole && before.stalled == 0 && typing[k].start >= before.end) {
+      cost.gaps.push_back(typing[k].start - before.end);
+    }
+  }
+  if (cost.gaps.empty()) {
+    return std::nullopt;
+  }
+  cost.median = Median(cost.gaps);
+  return cost;
+}
+
 // Runs `attempt` and judges its sound timings with `judge`. When the test was held up and a
 // timing missed, the attempt proves nothing and the case runs again; after kAttempts such
 // attempts, the case is inconclusive, with its figures. A fault is judged at once.
@@ -474,10 +560,15 @@ Outcome Calmly(const std::string& name, Attempt attempt, Judge judge) {
     const double load = std::max(loadBefore, LoadPerProcessor());
     Verdict verdict;
     verdict.heldUp = outcome.shown.heldUp;
-    // A recording made while the test was held up may hold less, or other, than the case
-    // expects (dropouts, a sound cut short): that attempt proves nothing either.
-    if (!judge(outcome, verdict) && outcome.shown.heldUp > kHeldUpLimit) {
-      verdict.doubts.push_back("the recording does not hold the sounds the case expects");
+    // Sounds missing, added, of the wrong kind or overlapping are no timing: no slow test
+    // causes them, and the case's own checks fail them. Only where the system's player fell
+    // behind while the test was held up (dropouts in the recording) may they come from the
+    // machine: that attempt proves nothing.
+    if (!judge(outcome, verdict) && outcome.shown.heldUp > kHeldUpLimit &&
+        Dropouts(outcome.heard) > 0) {
+      verdict.doubts.push_back("the recording, with " +
+                               std::to_string(Dropouts(outcome.heard) / kMs) +
+                               " ms of dropouts, does not hold the sounds the case expects");
     }
     outcome.description += verdict.figures;
     outcome.description += "  machine load " + std::to_string(load) + " a processor\n";
@@ -700,7 +791,11 @@ TEST_SUITE("the sounds, as recorded") {
   }
 
   TEST_CASE("a long title: the typing sound starts again after its end while typing goes on") {
-    const std::string title = Title(400);
+    // Typed for over five times the typing sound's length: a median of several restarts.
+    const std::string title = Title(1000);
+    // Measured again right before each attempt, under the load the attempt meets.
+    std::optional<RestartCost> cost;
+    Micros restartBound = 0;
     const auto judge = [&](const Outcome& o, Verdict& verdict) -> bool {
       const std::vector<HeardAt> typing = Only(o.heard, kTyping);
       const std::vector<HeardAt> closing = Only(o.heard, kClosing);
@@ -712,21 +807,37 @@ TEST_SUITE("the sounds, as recorded") {
       }
       JudgeTypingAtStartup(verdict, o.shown, typing[0].start, title.size());
       for (std::size_t k = 1; k < typing.size(); ++k) {
-        const std::string which = "typing sound " + std::to_string(k);
-        verdict.Within(which + " after the end of the one before", typing[k].start,
-                       typing[k - 1].end, kOnsetTolerance, kRestartGap);
-        verdict.Never(which + " starts after the last letter",
+        verdict.Never("typing sound " + std::to_string(k) + " starts after the last letter",
                       typing[k].start > o.shown.LastLetter() + kOnsetTolerance);
       }
-      // Typing went on to its last letter with the sound: none was left out at the end.
+      // The restarts as a whole: one restart late while the test was held up is a figure.
+      const std::vector<Micros> gaps = Gaps(typing);
+      verdict.figures += "  silences between typing sounds (ms):" + InMsList(gaps) +
+                         "; the system's restart cost:" + InMsList(cost->gaps) + ", median " +
+                         std::to_string(cost->median / kMs) + " ms\n";
+      verdict.Within(
+          "median silence between typing sounds, " + std::to_string(gaps.size()) + " restarts",
+          Median(gaps), 0, 0, restartBound);
+      // Typing went on to its last letter with the sound: none was left out at the end (the
+      // window against the recording: the onset tolerance beside).
       verdict.Within("last letter after the end of the last typing sound", o.shown.LastLetter(),
-                     typing.back().end, Length(kTyping), kRestartGap);
+                     typing.back().end, Length(kTyping), restartBound + kOnsetTolerance);
       verdict.Within("closing sound after navy", closing[0].start, o.shown.navy[0], kOnsetTolerance,
                      kOnsetTolerance);
       return true;
     };
     const Outcome o = Calmly(
-        "long title", [&] { return Watch(title); }, judge);
+        "long title",
+        [&] {
+          cost = MeasureRestartCost();
+          REQUIRE_MESSAGE(cost.has_value(), "the typing sound did not play from the test itself");
+          restartBound = cost->median + kTick;
+          MESSAGE("the system's restart cost here: median ", InMs(cost->median), " ms (silences of",
+                  InMsList(cost->gaps), " ms); the program's median allowed up to ",
+                  InMs(restartBound), " ms");
+          return Watch(title);
+        },
+        judge);
     INFO(o.description);
     if (o.inconclusive) {
       return;
@@ -735,18 +846,13 @@ TEST_SUITE("the sounds, as recorded") {
     const std::vector<HeardAt> typing = Only(o.heard, kTyping);
     const std::vector<HeardAt> closing = Only(o.heard, kClosing);
     CHECK(typing.size() + closing.size() == o.heard.size());
-    // Typing 400 letters takes over twice as long as the typing sound.
-    REQUIRE(o.shown.LastLetter() - o.shown.FirstLetters().at(0) > 2 * Length(kTyping));
-    REQUIRE(typing.size() >= 2);
+    // Typing the title takes over five times as long as the typing sound.
+    REQUIRE(o.shown.LastLetter() - o.shown.FirstLetters().at(0) > 5 * Length(kTyping));
+    REQUIRE(typing.size() >= 5);
     CheckOneAtATime(typing);
-    std::ostringstream gaps;
-    gaps.setf(std::ios::fixed);
-    gaps.precision(1);
-    for (std::size_t k = 1; k < typing.size(); ++k) {
-      gaps << " " << InMs(typing[k].start - typing[k - 1].end);
-    }
-    MESSAGE("silences between typing sounds while typing goes on (ms):", gaps.str(),
-            "; allowed up to ", InMs(kRestartGap), " ms");
+    const std::vector<Micros> gaps = Gaps(typing);
+    MESSAGE("silences between typing sounds while typing goes on (ms):", InMsList(gaps),
+            "; median ", InMs(Median(gaps)), ", allowed up to ", InMs(restartBound), " ms");
     REQUIRE(closing.size() == 1);
     CHECK(Median(o.shown.LetterIntervals()) <= kTypicalLetterLimit);
   }
@@ -1113,7 +1219,7 @@ int main(int argc, char** argv) {
 
   const SavedDataFileName keep;
   doctest::Context context(static_cast<int>(rest.size()), rest.data());
-  const int status = context.run();
+  const int status = zapotine::testing::RunTestCases(context);
   gRecorder.reset();
   if (status != 0 || gInconclusive.empty()) {
     return status;

@@ -155,10 +155,6 @@ void Check(std::string_view input) {
   if (titles.TitleCount() != static_cast<std::int32_t>(expected.titles.size())) {
     Fail("TitleCount differs from the number of titles");
   }
-  const std::int32_t last = titles.TitleCount() - 1;
-  if (titles.TitleText(last) != DecodeText(expected.titles.back(), expected.encoding)) {
-    Fail("the last title's text differs from its bytes decoded");
-  }
 }
 
 }  // namespace

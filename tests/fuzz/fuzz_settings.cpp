@@ -103,10 +103,10 @@ void Check(const std::uint8_t* bytes, std::size_t size) {
     Fail("Settings::Load did not read the sounds' switch as stored");
   }
 
-  // What is saved reads back as the same name.
+  // What is saved is the name, every unit of it, in the model's reading.
   settings.Save();
-  if (NameFromStoredValue({kRegSz, store.Written()}) != loaded) {
-    Fail("a saved name does not read back");
+  if (store.Written().size() != loaded.size() * 2 || ModelName(kRegSz, store.Written()) != loaded) {
+    Fail("the saved bytes are not the name as the model reads it");
   }
 }
 

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "titles/pick.h"
 
@@ -17,6 +19,14 @@ std::int64_t MillisecondsOfDay(const SYSTEMTIME& time) {
 }  // namespace
 
 TEST_CASE("the system clock tells the UTC time of day that GetSystemTime tells") {
+  // A run meant for another time zone says which (ZAPOTINE_TIME_ZONE_BIAS: minutes, as Windows
+  // counts them, UTC minus local time): where the zone did not take, local time is UTC and a
+  // local time taken for UTC would pass.
+  if (const char* bias = std::getenv("ZAPOTINE_TIME_ZONE_BIAS")) {
+    TIME_ZONE_INFORMATION zone{};
+    REQUIRE(GetTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID);
+    CHECK(zone.Bias == std::stol(bias));
+  }
   // GetSystemTime may lag by a tick of the system's coarse clock (15.6 ms at most on Windows).
   constexpr std::int64_t kCoarseTick = 16;
   int compared = 0;

@@ -81,13 +81,28 @@ TEST_CASE("data files open through the Windows file API") {
   SUBCASE("names that are not files on a disk do not open: a read would wait for ever") {
     const std::wstring pipeName =
         L"\\\\.\\pipe\\zapotine-data-" + std::to_wstring(GetCurrentProcessId());
-    const win::KernelHandle pipe(CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_OUTBOUND,
-                                                  PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
-                                                  nullptr));
-    REQUIRE(pipe.get() != INVALID_HANDLE_VALUE);
-    for (const std::wstring& name : {pipeName, std::wstring(L"NUL"), std::wstring(L"\\\\.\\NUL"),
-                                     std::wstring(L"CON"), std::wstring(L"COM1")}) {
+    // Two instances: the plain open below takes one for good.
+    const auto instance = [&] {
+      return win::KernelHandle(CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_OUTBOUND,
+                                                PIPE_TYPE_BYTE | PIPE_WAIT, 2, 4096, 4096, 0,
+                                                nullptr));
+    };
+    const win::KernelHandle pipes[] = {instance(), instance()};
+    for (const win::KernelHandle& pipe : pipes) {
+      REQUIRE(pipe.get() != INVALID_HANDLE_VALUE);
+    }
+    // The console is not here: Wine does not open CON in a process without one.
+    for (const std::wstring& name :
+         {pipeName, std::wstring(L"NUL"), std::wstring(L"\\\\.\\NUL"), std::wstring(L"COM1")}) {
       CAPTURE(win::Utf8FromWide(name));
+      // It opens for reading as any name does, and is let go again (a port opens only once):
+      // the program refuses it for what it is, not for failing to open it.
+      {
+        const win::KernelHandle plain(CreateFileW(name.c_str(), GENERIC_READ,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        REQUIRE(plain.get() != INVALID_HANDLE_VALUE);
+      }
       CHECK(files.Open(FileName(win::Utf16View(name))) == nullptr);
     }
   }
