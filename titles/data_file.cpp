@@ -98,14 +98,13 @@ struct Utf16Units {
 constexpr std::size_t kChunk = 64;
 
 struct ChunkMasks {
-  std::uint64_t cr = 0;
-  std::uint64_t lf = 0;  // only when asked for
-  std::uint64_t ctrlZ = 0;
+  std::uint64_t lineEnds = 0;
+  std::uint64_t stops = 0;  // what the chunks leave to the line by line way
 };
 
-// Where the CRs and the Ctrl-Zs are among the 64 bytes at `chunk`, a bit for each byte, and the
-// LFs when `kWithLf`.
-template <bool kWithLf>
+// Where the line ends and the stops are among the 64 bytes at `chunk`, a bit for each byte: the
+// CRs and the Ctrl-Zs, or with `kLfLines` the LFs, and the CRs and Ctrl-Zs alike.
+template <bool kLfLines>
 ChunkMasks MasksOf(const char* chunk) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
@@ -113,14 +112,14 @@ ChunkMasks MasksOf(const char* chunk) {
   ChunkMasks masks;
   for (std::size_t i = 0; i < kChunk / 16; ++i) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * i));
-    const auto crBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
-    const auto ctrlZBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ctrlZ)));
-    masks.cr |= std::uint64_t{crBits} << (16 * i);
-    masks.ctrlZ |= std::uint64_t{ctrlZBits} << (16 * i);
-    if constexpr (kWithLf) {
-      const auto lfBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
-      masks.lf |= std::uint64_t{lfBits} << (16 * i);
-    }
+    const __m128i crs = _mm_cmpeq_epi8(bytes, cr);
+    const __m128i ctrlZs = _mm_cmpeq_epi8(bytes, ctrlZ);
+    const __m128i lineEnds = kLfLines ? _mm_cmpeq_epi8(bytes, lf) : crs;
+    const __m128i stops = kLfLines ? _mm_or_si128(crs, ctrlZs) : ctrlZs;
+    const auto lineEndBits = static_cast<unsigned>(_mm_movemask_epi8(lineEnds));
+    const auto stopBits = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    masks.lineEnds |= std::uint64_t{lineEndBits} << (16 * i);
+    masks.stops |= std::uint64_t{stopBits} << (16 * i);
   }
   return masks;
 }
@@ -373,36 +372,45 @@ class Reader final : private CsvTitleSink {
     // The byte after a CR and the one after its LF are looked at, and both must lie before `end`.
     while (end - position >= kChunk + 2) {
       const ChunkMasks masks = MasksOf<kLfLines>(bytes + position);
-      // The first CR changes the rule: the line by line way takes it.
-      if (masks.ctrlZ != 0 || (kLfLines && masks.cr != 0)) {
+      // A Ctrl-Z, or in LF lines the first CR, which changes the rule.
+      if (masks.stops != 0) {
         break;
       }
-      std::uint64_t crs = kLfLines ? masks.lf : masks.cr;
+      std::uint64_t ends = masks.lineEnds;
       if constexpr (kLfLines) {
-        lfFound_ = lfFound_ || crs != 0;
+        lfFound_ = lfFound_ || ends != 0;
       }
-      const auto count = static_cast<std::size_t>(std::popcount(crs));
+      const auto count = static_cast<std::size_t>(std::popcount(ends));
       if (maxTitles_ - starts_.Count() < count) {
         break;  // the line by line way stops at the exact title
       }
       std::size_t* const room = count <= 4 ? starts_.Room(4) : nullptr;
       if (room != nullptr) {
-        // Past the last CR, countr_zero gives 64: harmless starts that are not counted.
+        // Past the last line end, countr_zero gives 64: harmless starts that are not counted.
         for (std::size_t i = 0; i < 4; ++i) {
-          const std::size_t cr = position + static_cast<std::size_t>(std::countr_zero(crs));
-          room[i] = kLfLines ? cr + 1 : cr + 1 + (bytes[cr + 1] == '\n' ? 1 : 0);
-          crs &= crs - 1;
+          room[i] = StartAfter<kLfLines>(
+              bytes, position + static_cast<std::size_t>(std::countr_zero(ends)));
+          ends &= ends - 1;
         }
         starts_.Commit(count);
       } else {
-        for (; crs != 0; crs &= crs - 1) {
-          const std::size_t cr = position + static_cast<std::size_t>(std::countr_zero(crs));
-          AddTitle(kLfLines ? cr + 1 : cr + 1 + (bytes[cr + 1] == '\n' ? 1 : 0));
+        for (; ends != 0; ends &= ends - 1) {
+          AddTitle(StartAfter<kLfLines>(
+              bytes, position + static_cast<std::size_t>(std::countr_zero(ends))));
         }
       }
       position += kChunk;
     }
     return position;
+  }
+
+  // Where the line after the line end at `lineEnd` starts: past the LF of a CR LF.
+  template <bool kLfLines>
+  static std::size_t StartAfter(const char* bytes, std::size_t lineEnd) {
+    if constexpr (kLfLines) {
+      return lineEnd + 1;
+    }
+    return lineEnd + 1 + (bytes[lineEnd + 1] == '\n' ? 1 : 0);
   }
 #endif
 
