@@ -95,7 +95,7 @@ const std::vector<ContentCase> kContentCases = {
      "\xEF\xBB\xBF"
      "Am\xC3\xA9lie\r\n",
      {"Am\xC3\xA9lie"}},
-    {"Unix line ends: one title", "Alien\nBrazil\n", {"Alien\nBrazil\n"}},
+    {"Unix line ends: one title a line", "Alien\nBrazil\n", {"Alien", "Brazil"}},
     {"a single line of 10 MB", kTenMegabytes, {kTenMegabytes}},
     {"a single line of 10 MB with its line end", kTenMegabytes + "\r\n", {kTenMegabytes}},
     {"a 10 MB line between short ones", "a\r" + kTenMegabytes + "\rb", {"a", kTenMegabytes, "b"}},

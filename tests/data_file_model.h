@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "titles/text_encoding.h"
+#include "titles/title_list.h"
 
 namespace zapotine::testing {
 
@@ -18,6 +20,8 @@ struct ModelList {
   TextEncoding encoding = TextEncoding::Windows1252;
   // Each title's bytes as the file holds them, without its line end.
   std::vector<std::string> titles;
+  // LF when the data hold LFs and no CR, and are no export.
+  LineEnds lineEnds = LineEnds::kCr;
   // Bytes up to the end of the Ctrl-Z that ends the data, or the file's size: a reader has no
   // reason to read further.
   std::size_t bytesNeeded = 0;
@@ -119,16 +123,26 @@ inline std::optional<std::vector<std::string>> ModelExportTitles(
     }
   }
   const std::string letterboxd = "Date,Name,Year,Letterboxd URI";
-  const std::string imdb = "Position,Const,Created,Modified,Description,Title,";
+  // IMDb's headers, each with its title's column.
+  const std::vector<std::pair<std::string, std::size_t>> imdbHeaders = {
+      {"Position,Const,Created,Modified,Description,Title,", 5},
+      {"Const,Your Rating,Date Rated,Title,", 3},
+      {"position,const,created,modified,description,Title,Title type,Directors,You rated,IMDb "
+       "Rating,Runtime (mins),Year,",
+       5},
+  };
+  const auto imdb = std::find_if(imdbHeaders.begin(), imdbHeaders.end(), [&](const auto& start) {
+    return header.starts_with(start.first);
+  });
   const std::string list = "Letterboxd list export v";
   constexpr std::size_t kNone = SIZE_MAX;
   bool films = true;
   std::size_t nameColumn = 1, yearColumn = 2, fieldCount = columns.size();
   if (header == letterboxd || header.starts_with(letterboxd + ",")) {
-  } else if (header.starts_with(imdb)) {
-    nameColumn = 5;
+  } else if (imdb != imdbHeaders.end()) {
+    nameColumn = imdb->second;
     yearColumn = kNone;
-    for (std::size_t c = 6; c < columns.size(); ++c) {
+    for (std::size_t c = nameColumn + 1; c < columns.size(); ++c) {
       if (columns[c] == "Year") {
         yearColumn = c;
         break;
@@ -301,13 +315,22 @@ inline ModelList ModelRead(std::string_view file) {
     list.titles = std::move(*exported);
     return list;
   }
+  // Data without a single CR end their lines with LF.
+  const auto isCode = [](std::uint32_t code) {
+    return [code](const Character& c) { return c.code == code; };
+  };
+  const bool lfLines = std::none_of(characters.begin(), characters.end(), isCode('\r'));
+  if (lfLines && std::any_of(characters.begin(), characters.end(), isCode('\n'))) {
+    list.lineEnds = LineEnds::kLf;
+  }
+  const std::uint32_t lineEnd = lfLines ? '\n' : '\r';
   list.titles.emplace_back();
   for (std::size_t k = 0; k < characters.size(); ++k) {
-    if (characters[k].code != '\r') {
+    if (characters[k].code != lineEnd) {
       list.titles.back() += characters[k].bytes;
       continue;
     }
-    if (k + 1 < characters.size() && characters[k + 1].code == '\n') {
+    if (!lfLines && k + 1 < characters.size() && characters[k + 1].code == '\n') {
       ++k;
     }
     if (k + 1 < characters.size()) {

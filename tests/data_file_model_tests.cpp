@@ -34,7 +34,8 @@ class Random {
 };
 
 // A file of `length` pieces: text, CR, LF, CR LF, now and then a Ctrl-Z or a byte that breaks
-// UTF-8; lines from very short to longer than a chunk.
+// UTF-8; lines from very short to longer than a chunk. One file in three ends its lines with LF
+// alone, and half of those hold one CR somewhere all the same.
 std::string GenerateFile(Random& random, std::size_t length) {
   constexpr std::array<std::string_view, 5> kMarks = {"", "", "\xEF\xBB\xBF", "\xFF\xFE",
                                                       "\xFE\xFF"};
@@ -43,10 +44,13 @@ std::string GenerateFile(Random& random, std::size_t length) {
   const std::size_t lineEvery = 1 + random.Below(random.Below(2) == 0 ? 8 : 120);
   const bool withCtrlZ = random.Below(4) == 0;
   const bool withBadByte = random.Below(3) == 0;
+  const bool lfLines = random.Below(3) == 0;
   std::string text;
   while (text.size() < length) {
     const std::size_t pick = random.Below(lineEvery + 3);
-    if (pick == 0) {
+    if (pick <= 1 && lfLines) {
+      text += "\n";
+    } else if (pick == 0) {
       text += "\r";
     } else if (pick == 1) {
       text += "\r\n";
@@ -61,6 +65,9 @@ std::string GenerateFile(Random& random, std::size_t length) {
           "a", "Z", " ", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
       text += kPieces[random.Below(kPieces.size())];
     }
+  }
+  if (lfLines && random.Below(2) == 0) {
+    text.insert(random.Below(text.size() + 1), 1, '\r');
   }
   if (!utf16) {
     return std::string(mark) + text;
@@ -93,13 +100,14 @@ TEST_CASE("the reader agrees with the byte-by-byte model on generated files") {
     TitleList titles;
     ReadTitleList(data, titles);
     CHECK(titles.Encoding() == expected.encoding);
+    CHECK(titles.LineEndStyle() == expected.lineEnds);
     CHECK(TitlesOf(titles) == expected.titles);
     CHECK(data.served() <= expected.bytesNeeded + slice);
   }
 }
 
 TEST_CASE("a line end and a Ctrl-Z at every place of the reader's chunks") {
-  for (const std::string_view lineEnd : {"\r", "\r\n", "\r\r", "\r\n\r\n"}) {
+  for (const std::string_view lineEnd : {"\r", "\r\n", "\r\r", "\r\n\r\n", "\n", "\n\n"}) {
     for (std::size_t place = 0; place < 200; ++place) {
       const std::string file = std::string(place, 'a') + std::string(lineEnd) + "\x1A" + "after";
       CAPTURE(place);
@@ -146,5 +154,28 @@ TEST_CASE("the UTF-8 check's 32-byte way agrees with its byte-by-byte way and th
     REQUIRE(plain.EndsWell() == ModelIsUtf8(bytes));
     REQUIRE(fast.NoFaultSoFar() == plain.NoFaultSoFar());
     REQUIRE(fast.UnmarkedEncoding() == plain.UnmarkedEncoding());
+  }
+}
+
+TEST_CASE("the first CR at every place of the reader's chunks, after lines ended by LF") {
+  std::string lfLines;
+  for (int i = 0; i < 80; ++i) {
+    lfLines += i % 3 == 0 ? "\n" : "ab\n";
+  }
+  for (std::size_t place = 0; place <= lfLines.size(); ++place) {
+    for (const std::string_view cr : {"\r", "\r\n"}) {
+      std::string file = lfLines;
+      file.insert(place, cr);
+      file += "x\ny\n";
+      CAPTURE(place);
+      CAPTURE(cr.size());
+      for (const std::size_t slice : {std::size_t{7}, std::size_t{1} << 20}) {
+        MemoryDataFile data(file, slice);
+        TitleList titles;
+        ReadTitleList(data, titles);
+        CHECK(TitlesOf(titles) == ModelRead(file).titles);
+        CHECK(titles.LineEndStyle() == LineEnds::kCr);
+      }
+    }
   }
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fakes.h"
@@ -22,12 +24,21 @@ struct LineCase {
 
 const std::string kLong300(300, 'x');
 
+// ASCII text as UTF-16 units, little-endian or big-endian.
+std::string Utf16(std::string_view text, bool bigEndian = false) {
+  std::string units;
+  for (const char c : text) {
+    units += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+  }
+  return units;
+}
+
 const std::vector<LineCase> kLineCases = {
     {"no bytes at all: one empty title", "", {""}},
     {"CR LF line ends", "A\r\nB\r\n", {"A", "B"}},
     {"a second line end at the end opens an empty title", "A\r\nB\r\n\r\n", {"A", "B", ""}},
     {"a bare CR ends a line", "A\rB", {"A", "B"}},
-    {"a bare LF is a character", "A\nB", {"A\nB"}},
+    {"a bare LF in a file with a CR is a character", "A\nB\r", {"A\nB"}},
     {"an LF before a CR is a character", "A\n\rB", {"A\n", "B"}},
     {"only one LF belongs to the line end", "A\r\n\nB", {"A", "\nB"}},
     {"Ctrl-Z ends the data",
@@ -51,6 +62,35 @@ const std::vector<LineCase> kLineCases = {
     {"Windows-1252 bytes pass through", "Am\xE9lie\r\n\x80\xFF", {"Am\xE9lie", "\x80\xFF"}},
     {"a line of 300 characters", kLong300 + "\r\n", {kLong300}},
     {"CR LF then Ctrl-Z then CR", "A\r\n\x1A\r", {"A"}},
+    // Data without any CR end their lines with LF.
+    {"LF only", "A\nB", {"A", "B"}},
+    {"LF only, with a final LF", "A\nB\n", {"A", "B"}},
+    {"LF only, with empty lines", "A\n\n\nB\n\n", {"A", "", "", "B", ""}},
+    {"a lone LF: one empty title", "\n", {""}},
+    {"LF only, with a Ctrl-Z",
+     "A\nB\n\x1A"
+     "C\nD",
+     {"A", "B"}},
+    {"LF only, a CR after the Ctrl-Z counts for nothing",
+     "A\nB\x1A"
+     "\r",
+     {"A", "B"}},
+    {"one CR anywhere in an otherwise LF file", "A\nB\nC\rD\nE", {"A\nB\nC", "D\nE"}},
+    {"one CR at the start of an otherwise LF file", "\rA\nB\n", {"", "A\nB\n"}},
+    {"LF only, in UTF-8 with its mark",
+     "\xEF\xBB\xBF"
+     "Am\xC3\xA9lie\nB\n",
+     {"Am\xC3\xA9lie", "B"}},
+    {"LF only, in UTF-8 without a mark", "Am\xC3\xA9lie\nB", {"Am\xC3\xA9lie", "B"}},
+    {"LF only, in Windows-1252", "Am\xE9lie\n\x80\n", {"Am\xE9lie", "\x80"}},
+    {"LF only, in UTF-16 little-endian",
+     "\xFF\xFE" + Utf16("A\n\nB\n"),
+     {Utf16("A"), "", Utf16("B")}},
+    {"LF only, in UTF-16 big-endian",
+     "\xFE\xFF" + Utf16("A\nB", true),
+     {Utf16("A", true), Utf16("B", true)}},
+    {"UTF-16 with one CR", "\xFF\xFE" + Utf16("A\nB\rC"), {Utf16("A\nB"), Utf16("C")}},
+    {"UTF-16, LF only, an odd last byte", "\xFF\xFE" + Utf16("A\n") + "x", {Utf16("A"), "x"}},
 };
 
 }  // namespace
@@ -69,6 +109,35 @@ TEST_CASE("data file line rules, whatever the size of each read") {
       }
     }
   }
+}
+
+TEST_CASE("a list tells whether its file's lines end with LF") {
+  const struct {
+    std::string bytes;
+    LineEnds lineEnds;
+  } cases[] = {
+      {"A\nB\n", LineEnds::kLf},
+      {"\xFF\xFE" + Utf16("A\nB"), LineEnds::kLf},
+      {"A\r\nB\r\n", LineEnds::kCr},
+      {"A\nB\rC\n", LineEnds::kCr},
+      // No line end at all: nothing says LF, and a line added would end as on Windows.
+      {"A", LineEnds::kCr},
+      {"", LineEnds::kCr},
+      {"A\nB\x1A\r", LineEnds::kLf},
+      // An export's titles are its own, whatever its rows end with.
+      {"Date,Name,Year,Letterboxd URI\nd,A,2001,u\n", LineEnds::kCr},
+  };
+  for (const auto& c : cases) {
+    CAPTURE(c.bytes);
+    for (const std::size_t slice : {std::size_t{1}, std::size_t{1} << 20}) {
+      CHECK(ListOf(c.bytes, slice).LineEndStyle() == c.lineEnds);
+    }
+  }
+  // A list moved from is an empty one.
+  TitleList lf = ListOf("A\nB");
+  const TitleList moved = std::move(lf);
+  CHECK(moved.LineEndStyle() == LineEnds::kLf);
+  CHECK(lf.LineEndStyle() == LineEnds::kCr);
 }
 
 TEST_CASE("nothing after a Ctrl-Z is read from the file, in every encoding") {
@@ -236,6 +305,25 @@ TEST_CASE("more lines than a list may count is a read error that keeps the first
   CHECK(titles.TitleCount() == 3);
 }
 
+TEST_CASE("lines ended by LF beyond what a list may count are too many only without a CR") {
+  for (const std::size_t slice : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+    CAPTURE(slice);
+    MemoryDataFile tooMany("un\ndeux\ntrois\nquatre\ncinq", slice);
+    TitleList titles;
+    CHECK_THROWS_AS(ReadTitleList(tooMany, titles, 3), InOutError);
+    CHECK(TitlesOf(titles) == std::vector<std::string>{"un", "deux", "trois"});
+
+    // The same lines, then a CR: all of them are one title, and there are two.
+    MemoryDataFile withCr("un\ndeux\ntrois\nquatre\ncinq\rsix", slice);
+    ReadTitleList(withCr, titles, 3);
+    CHECK(TitlesOf(titles) == std::vector<std::string>{"un\ndeux\ntrois\nquatre\ncinq", "six"});
+
+    MemoryDataFile exact("un\ndeux\ntrois\n", slice);
+    ReadTitleList(exact, titles, 3);
+    CHECK(titles.TitleCount() == 3);
+  }
+}
+
 TEST_CASE("more lines than a list may count, found in long runs of short lines") {
   // Thousands of lines read at once: the limit falls inside what is scanned in one go.
   std::string content;
@@ -247,4 +335,17 @@ TEST_CASE("more lines than a list may count, found in long runs of short lines")
   CHECK_THROWS_AS(ReadTitleList(file, titles, 1234), InOutError);
   CHECK(titles.TitleCount() == 1234);
   CHECK(titles.TitleBytes(1233) == "a");
+
+  std::string lfLines;
+  for (int i = 0; i < 5000; ++i) {
+    lfLines += "a\n";
+  }
+  MemoryDataFile lfFile(lfLines);
+  CHECK_THROWS_AS(ReadTitleList(lfFile, titles, 1234), InOutError);
+  CHECK(titles.TitleCount() == 1234);
+  CHECK(titles.TitleBytes(1233) == "a");
+  // A CR after them all: two titles, which a list of 1234 counts.
+  MemoryDataFile lfThenCr(lfLines + "\rb");
+  ReadTitleList(lfThenCr, titles, 1234);
+  CHECK(TitlesOf(titles) == std::vector<std::string>{lfLines, "b"});
 }

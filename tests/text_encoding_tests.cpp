@@ -138,11 +138,16 @@ const std::vector<EncodingCase> kEncodingCases = {
      kBig,
      {u"👍"}},
     // Line rules in UTF-16 units
-    {"UTF-16 lone LF is part of the title",
+    {"UTF-16 lone LF in data with a CR is part of the title",
      "\xFF\xFE"
-     "A\0\n\0B\0"s,
+     "A\0\n\0B\0\r\0"s,
      kLittle,
      {u"A\nB"}},
+    {"UTF-16 without a CR: each LF ends a line",
+     "\xFF\xFE"
+     "A\0\n\0B\0\n\0"s,
+     kLittle,
+     {u"A", u"B"}},
     {"UTF-16 Ctrl-Z ends the data",
      "\xFF\xFE"
      "A\0\r\0\n\0B\0\x1A\0C\0"s,

@@ -23,6 +23,12 @@ const std::string kWatchlist = "Date,Name,Year,Letterboxd URI\r\n";
 const std::string kImdb =
     "Position,Const,Created,Modified,Description,Title,Original Title,URL,Title Type,IMDb "
     "Rating,Runtime (mins),Year,Genres,Num Votes,Release Date,Directors,Your Rating,Date Rated\n";
+const std::string kImdbRatings =
+    "Const,Your Rating,Date Rated,Title,Original Title,URL,Title Type,IMDb Rating,Runtime "
+    "(mins),Year,Genres,Num Votes,Release Date,Directors\r\n";
+const std::string kImdbOlderList =
+    "position,const,created,modified,description,Title,Title type,Directors,You rated,IMDb "
+    "Rating,Runtime (mins),Year,Genres,Num. Votes,Release Date (month/day/year),URL\n";
 const std::string kOldImdb =
     "Position,Const,Created,Modified,Description,Title,URL,Title Type,IMDb Rating,Runtime "
     "(mins),Year,Genres,Num Votes,Release Date,Directors\n";
@@ -101,6 +107,24 @@ const std::vector<ExportCase> kExportCases = {
      kOldImdb + "1,tt0062136,2024-01-01,2024-01-01,,Playtime,u,Movie,7.8,124,1967,Comedy,1,"
                 "1967-12-16,Jacques Tati\r\n",
      {"Playtime (1967)"}},
+    {"IMDb ratings",
+     kImdbRatings +
+         "tt8946378,8,2020-08-17,\"Knives Out\",\"Knives Out\",https://www.imdb.com/title/"
+         "tt8946378/,Movie,7.9,130,2019,\"Comedy, Crime, Drama\",800000,2019-09-07,Rian Johnson\r\n"
+         "tt0211915,10,2021-01-02,Le Fabuleux Destin d'Amélie Poulain,,u,Movie,8.3,122,2001,"
+         "Comedy,1,2001-04-25,Jean-Pierre Jeunet\r\n"
+         "tt0000002,7,2021-01-03,Sans année,,u,Movie,,,,,,,\r\n"
+         "tt0000003,7,2021-01-03,Trop peu de colonnes,,u,Movie\r\n",
+     {"Knives Out (2019)", "Le Fabuleux Destin d'Amélie Poulain (2001)", "Sans année"}},
+    {"IMDb ratings without a year column, LF row ends",
+     "Const,Your Rating,Date Rated,Title,URL\ntt1,8,d,Alien,u\ntt2,9,d,\"Ran, enfin\",u",
+     {"Alien", "Ran, enfin"}},
+    {"an IMDb list in its older format",
+     kImdbOlderList +
+         "1,tt0062136,Mon Jan 15 00:00:00 2024,,,Playtime,Feature Film,Jacques Tati,,7.8,124,1967,"
+         "comedy,20000,1967-12-16,https://www.imdb.com/title/tt0062136/\n"
+         "2,tt0000001,c,m,\"avec, virgule\",\"Jour de fête\",Feature Film,,,,,,,,,u\n",
+     {"Playtime (1967)", "Jour de fête"}},
     {"an IMDb header without a year column",
      "Position,Const,Created,Modified,Description,Title,URL\n1,tt1,c,m,,Alien,u\n",
      {"Alien"}},
@@ -123,7 +147,7 @@ const std::vector<ExportCase> kExportCases = {
     {"a column missing", "Date,Name,Year\r\nd,A,2001", {"Date,Name,Year", "d,A,2001"}},
     {"another column glued on",
      "Date,Name,Year,Letterboxd URIs\nd,A,2001,u",
-     {"Date,Name,Year,Letterboxd URIs\nd,A,2001,u"}},
+     {"Date,Name,Year,Letterboxd URIs", "d,A,2001,u"}},
     {"a plain file's lone CR after the header",
      "Date,Name,Year,Letterboxd URI\rd,A,2001,u",
      {"Date,Name,Year,Letterboxd URI", "d,A,2001,u"}},
@@ -136,6 +160,27 @@ const std::vector<ExportCase> kExportCases = {
     {"IMDb columns cut short",
      "Position,Const,Created,Modified,Description,Title\r\nX",
      {"Position,Const,Created,Modified,Description,Title", "X"}},
+    {"IMDb ratings cut short before the title's comma",
+     "Const,Your Rating,Date Rated,Title\r\ntt1,8,d,Alien",
+     {"Const,Your Rating,Date Rated,Title", "tt1,8,d,Alien"}},
+    {"IMDb ratings in another case",
+     "const,your rating,date rated,title,Year\r\ntt1,8,d,Alien,1979",
+     {"const,your rating,date rated,title,Year", "tt1,8,d,Alien,1979"}},
+    {"IMDb ratings with a column renamed, LF line ends",
+     "Const,Your Rating,Date Rated,Titles,Year\ntt1,8,d,Alien,1979\n",
+     {"Const,Your Rating,Date Rated,Titles,Year", "tt1,8,d,Alien,1979"}},
+    {"an older IMDb list cut short before its year",
+     "position,const,created,modified,description,Title,Title type,Directors,You rated,IMDb "
+     "Rating,Runtime (mins)\r\n1,tt1,c,m,,Alien,f,d,,8,117",
+     {"position,const,created,modified,description,Title,Title type,Directors,You rated,IMDb "
+      "Rating,Runtime (mins)",
+      "1,tt1,c,m,,Alien,f,d,,8,117"}},
+    {"an older IMDb list whose first name is capitalised",
+     "Position,const,created,modified,description,Title,Title type,Directors,You rated,IMDb "
+     "Rating,Runtime (mins),Year,\r\nX",
+     {"Position,const,created,modified,description,Title,Title type,Directors,You rated,IMDb "
+      "Rating,Runtime (mins),Year,",
+      "X"}},
     {"a header after a first line",
      "Alien\r\nDate,Name,Year,Letterboxd URI\r\n",
      {"Alien", "Date,Name,Year,Letterboxd URI"}},

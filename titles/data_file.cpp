@@ -45,23 +45,29 @@ struct ByteUnits {
   static bool Is(const char* at, char16_t character) {
     return static_cast<unsigned char>(*at) == character;
   }
-  // The first CR or Ctrl-Z from `from` on, or `to`. Lines are short: sixteen bytes at a time and
-  // inline, where a call to memchr for each line would cost more than the search.
-  static const char* FindCrOrCtrlZ(const char* from, const char* to) {
+  // The first CR or Ctrl-Z from `from` on, and the first LF too when `kLfToo`, or `to`. Lines are
+  // short: sixteen bytes at a time and inline, where a call to memchr for each line would cost
+  // more than the search.
+  template <bool kLfToo>
+  static const char* FindLineEndOrCtrlZ(const char* from, const char* to) {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
     const __m128i ctrlZ = _mm_set1_epi8('\x1A');
     for (; to - from >= 16; from += 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-      const int found =
-          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, ctrlZ)));
+      __m128i wanted = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, ctrlZ));
+      if constexpr (kLfToo) {
+        wanted = _mm_or_si128(wanted, _mm_cmpeq_epi8(bytes, lf));
+      }
+      const int found = _mm_movemask_epi8(wanted);
       if (found != 0) {
         return from + std::countr_zero(static_cast<unsigned>(found));
       }
     }
 #endif
     for (; from != to; ++from) {
-      if (*from == '\r' || *from == '\x1A') {
+      if (*from == '\r' || *from == '\x1A' || (kLfToo && *from == '\n')) {
         return from;
       }
     }
@@ -76,10 +82,11 @@ struct Utf16Units {
   static char16_t At(const char* at) { return Utf16UnitAt<kBigEndian>(at); }
   static bool Is(const char* at, char16_t character) { return At(at) == character; }
   // Requires a whole number of units from `from` to `to`.
-  static const char* FindCrOrCtrlZ(const char* from, const char* to) {
+  template <bool kLfToo>
+  static const char* FindLineEndOrCtrlZ(const char* from, const char* to) {
     for (; from != to; from += kSize) {
       const char16_t unit = At(from);
-      if (unit == kCr || unit == kCtrlZ) {
+      if (unit == kCr || unit == kCtrlZ || (kLfToo && unit == kLf)) {
         return from;
       }
     }
@@ -91,21 +98,28 @@ struct Utf16Units {
 constexpr std::size_t kChunk = 64;
 
 struct ChunkMasks {
-  std::uint64_t cr = 0;
-  std::uint64_t ctrlZ = 0;
+  std::uint64_t lineEnds = 0;
+  std::uint64_t stops = 0;  // what the chunks leave to the line by line way
 };
 
-// Where the CRs and the Ctrl-Zs are among the 64 bytes at `chunk`, a bit for each byte.
+// Where the line ends and the stops are among the 64 bytes at `chunk`, a bit for each byte: the
+// CRs and the Ctrl-Zs, or with `kLfLines` the LFs, and the CRs and Ctrl-Zs alike.
+template <bool kLfLines>
 ChunkMasks MasksOf(const char* chunk) {
   const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
   const __m128i ctrlZ = _mm_set1_epi8('\x1A');
   ChunkMasks masks;
   for (std::size_t i = 0; i < kChunk / 16; ++i) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * i));
-    const auto crBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
-    const auto ctrlZBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ctrlZ)));
-    masks.cr |= std::uint64_t{crBits} << (16 * i);
-    masks.ctrlZ |= std::uint64_t{ctrlZBits} << (16 * i);
+    const __m128i crs = _mm_cmpeq_epi8(bytes, cr);
+    const __m128i ctrlZs = _mm_cmpeq_epi8(bytes, ctrlZ);
+    const __m128i lineEnds = kLfLines ? _mm_cmpeq_epi8(bytes, lf) : crs;
+    const __m128i stops = kLfLines ? _mm_or_si128(crs, ctrlZs) : ctrlZs;
+    const auto lineEndBits = static_cast<unsigned>(_mm_movemask_epi8(lineEnds));
+    const auto stopBits = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    masks.lineEnds |= std::uint64_t{lineEndBits} << (16 * i);
+    masks.stops |= std::uint64_t{stopBits} << (16 * i);
   }
   return masks;
 }
@@ -123,6 +137,12 @@ std::size_t BufferSizeFor(std::uint64_t size) {
 
 // Reads a data file into one buffer, finding the titles' starts piece by piece as the bytes come,
 // while they are still in the processor's cache, and deciding the encoding on the way.
+//
+// Whether the lines end with LF is known only at the end of the data, when no CR came: until the
+// first CR, the starts kept are those of lines ended by LF. The first CR drops them all but the
+// first title's, which it ends, and from there on lines end at CRs; before it, the LFs were
+// characters of that first title. Most files with CRs have one on their first line, so the
+// guess costs them nothing, and one pass serves both kinds.
 class Reader final : private CsvTitleSink {
  public:
   Reader(DataFile& file, std::int32_t maxTitles)
@@ -161,7 +181,8 @@ class Reader final : private CsvTitleSink {
                             : csv_   ? csv_->TitlesEnd()
                             : ctrlZ_ ? *ctrlZ_
                                      : filled_;
-    return TitleList(std::move(buffer_), end, std::move(starts_), Encoding());
+    const LineEnds lineEnds = !csv_ && !crFound_ && lfFound_ ? LineEnds::kLf : LineEnds::kCr;
+    return TitleList(std::move(buffer_), end, std::move(starts_), Encoding(), lineEnds);
   }
 
  private:
@@ -291,14 +312,22 @@ class Reader final : private CsvTitleSink {
           ctrlZ_ = position;
           break;
         }
-        AddTitle(position);
+        OpenTitle(position);
       }
+      // Past a line the list could not count, only a CR matters: it makes the lines fewer.
+      const bool lfEndsLines = !crFound_ && !lfCut_;
 #if defined(__SSE2__)
       if constexpr (std::is_same_v<Units, ByteUnits>) {
-        position = ScanChunks(position, end);
+        if (lfEndsLines) {
+          position = ScanChunks</*kLfLines=*/true>(position, end);
+        } else if (crFound_) {
+          position = ScanChunks</*kLfLines=*/false>(position, end);
+        }
       }
 #endif
-      const char* const found = Units::FindCrOrCtrlZ(bytes + position, bytes + end);
+      const char* const found =
+          lfEndsLines ? Units::template FindLineEndOrCtrlZ<true>(bytes + position, bytes + end)
+                      : Units::template FindLineEndOrCtrlZ<false>(bytes + position, bytes + end);
       position = static_cast<std::size_t>(found - bytes);
       if (position == end) {
         break;
@@ -312,62 +341,107 @@ class Reader final : private CsvTitleSink {
         break;
       }
       position += Units::kSize;
-      lineEndPending_ = true;
       titleOpen_ = false;
+      if (Units::Is(found, kLf)) {
+        lfFound_ = true;
+        continue;
+      }
+      if (!crFound_) {
+        TakeCrLineEnds();
+      }
+      lineEndPending_ = true;
     }
     scanned_ = position;
   }
 
+  // The first CR of the data: lines end at CRs, and the first one ends here.
+  void TakeCrLineEnds() {
+    crFound_ = true;
+    lfCut_.reset();
+    starts_.KeepFirst(1);
+  }
+
 #if defined(__SSE2__)
-  // With a title open, the lines of whole chunks of 64 bytes holding no Ctrl-Z: their CRs come
-  // from one bit mask a chunk, and their starts are written four at a time without a branch for
-  // each, which matters for a few million short lines. Returns where the chunks scanned end; the
-  // titles there are open.
+  // With a title open, the lines of whole chunks of 64 bytes holding no Ctrl-Z: their line ends
+  // (CRs, or LFs in `kLfLines`) come from one bit mask a chunk, and their starts are written four
+  // at a time without a branch for each, which matters for a few million short lines. Returns
+  // where the chunks scanned end; the titles there are open.
+  template <bool kLfLines>
   std::size_t ScanChunks(std::size_t position, std::size_t end) {
     const char* const bytes = Bytes();
     // The byte after a CR and the one after its LF are looked at, and both must lie before `end`.
     while (end - position >= kChunk + 2) {
-      const ChunkMasks masks = MasksOf(bytes + position);
-      if (masks.ctrlZ != 0) {
+      const ChunkMasks masks = MasksOf<kLfLines>(bytes + position);
+      // A Ctrl-Z, or in LF lines the first CR, which changes the rule.
+      if (masks.stops != 0) {
         break;
       }
-      std::uint64_t crs = masks.cr;
-      const auto count = static_cast<std::size_t>(std::popcount(crs));
+      std::uint64_t ends = masks.lineEnds;
+      if constexpr (kLfLines) {
+        lfFound_ = lfFound_ || ends != 0;
+      }
+      const auto count = static_cast<std::size_t>(std::popcount(ends));
       if (maxTitles_ - starts_.Count() < count) {
         break;  // the line by line way stops at the exact title
       }
       std::size_t* const room = count <= 4 ? starts_.Room(4) : nullptr;
       if (room != nullptr) {
-        // Past the last CR, countr_zero gives 64: harmless starts that are not counted.
+        // Past the last line end, countr_zero gives 64: harmless starts that are not counted.
         for (std::size_t i = 0; i < 4; ++i) {
-          const std::size_t cr = position + static_cast<std::size_t>(std::countr_zero(crs));
-          room[i] = cr + 1 + (bytes[cr + 1] == '\n' ? 1 : 0);
-          crs &= crs - 1;
+          room[i] = StartAfter<kLfLines>(
+              bytes, position + static_cast<std::size_t>(std::countr_zero(ends)));
+          ends &= ends - 1;
         }
         starts_.Commit(count);
       } else {
-        for (; crs != 0; crs &= crs - 1) {
-          const std::size_t cr = position + static_cast<std::size_t>(std::countr_zero(crs));
-          AddTitle(cr + 1 + (bytes[cr + 1] == '\n' ? 1 : 0));
+        for (; ends != 0; ends &= ends - 1) {
+          AddTitle(StartAfter<kLfLines>(
+              bytes, position + static_cast<std::size_t>(std::countr_zero(ends))));
         }
       }
       position += kChunk;
     }
     return position;
   }
+
+  // Where the line after the line end at `lineEnd` starts: past the LF of a CR LF.
+  template <bool kLfLines>
+  static std::size_t StartAfter(const char* bytes, std::size_t lineEnd) {
+    if constexpr (kLfLines) {
+      return lineEnd + 1;
+    }
+    return lineEnd + 1 + (bytes[lineEnd + 1] == '\n' ? 1 : 0);
+  }
 #endif
 
   // The end of the data: the last bytes, and an odd last byte of UTF-16 data, a character of its
-  // own that opens a title if none is open.
+  // own that opens a title if none is open. Lines ended by LF that the list could not count are
+  // too many only now that no CR came to end them otherwise.
   void Conclude() {
     TakeNewBytes(/*atEnd=*/true);
-    if (csv_ || cutAt_ || ctrlZ_ || scanned_ == filled_) {
+    if (!csv_ && !cutAt_ && !ctrlZ_ && scanned_ != filled_) {
+      if (!titleOpen_) {
+        OpenTitle(scanned_);
+      }
+      scanned_ = filled_;
+    }
+    if (lfCut_ && !cutAt_) {
+      cutAt_ = lfCut_;
+      throw TooManyLines();
+    }
+  }
+
+  // A title begins at `start`. Before any CR, one more than the list may count may still be no
+  // title at all: a CR further on would make the LFs characters.
+  void OpenTitle(std::size_t start) {
+    if (!crFound_ && starts_.Count() == maxTitles_) {
+      if (!lfCut_) {
+        lfCut_ = start;
+      }
+      titleOpen_ = true;
       return;
     }
-    if (!titleOpen_) {
-      AddTitle(scanned_);
-    }
-    scanned_ = filled_;
+    AddTitle(start);
   }
 
   void AddTitle(std::size_t start) {
@@ -407,6 +481,10 @@ class Reader final : private CsvTitleSink {
   std::optional<std::size_t> ctrlZ_;  // where the data end, once a Ctrl-Z was found
   bool lineEndPending_ = false;       // a CR was the last unit scanned: an LF may follow
   bool titleOpen_ = false;            // the last title's start is in starts_
+  bool crFound_ = false;              // lines end at CRs from the first one on
+  bool lfFound_ = false;              // before it, an LF ended a line
+  // Before any CR, where the first line ended by LF that the list could not count starts.
+  std::optional<std::size_t> lfCut_;
   // Where the first title that could not be kept starts: the kept data ends there.
   std::optional<std::size_t> cutAt_;
 

@@ -4,10 +4,11 @@
 // FF), UTF-8 when all of its data is UTF-8 and some byte is above 0x7F, and Windows-1252 otherwise.
 //
 // In every encoding a line ends at a CR; an LF right after that CR belongs to the same line end,
-// while any other LF is an ordinary character of the title. The data end at the end of the file or
-// at the first Ctrl-Z. Nothing is trimmed, and every line is a title, empty ones included; a line
-// end at the very end of the data opens no further title, and a file of no data at all holds one
-// empty title.
+// while any other LF is an ordinary character of the title. Data that hold no CR at all, as other
+// systems write them, end each line at an LF instead. The data end at the end of the file or at
+// the first Ctrl-Z, and only the data count: a CR after the Ctrl-Z is none. Nothing is trimmed, and
+// every line is a title, empty ones included; a line end at the very end of the data opens no
+// further title, and a file of no data at all holds one empty title.
 //
 // A file whose first line is the header of a film site's watchlist export is read as that export
 // instead, one title a film row (see watchlist_csv.h), in the same pass and the same buffer.

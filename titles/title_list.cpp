@@ -59,20 +59,26 @@ void TitleStarts::GrowFirstBlock(std::size_t entries) {
 }
 
 TitleList::TitleList(MemoryBlock data, std::size_t dataEnd, TitleStarts starts,
-                     TextEncoding encoding)
-    : data_(std::move(data)), dataEnd_(dataEnd), starts_(std::move(starts)), encoding_(encoding) {}
+                     TextEncoding encoding, LineEnds lineEnds)
+    : data_(std::move(data)),
+      dataEnd_(dataEnd),
+      starts_(std::move(starts)),
+      encoding_(encoding),
+      lineEnds_(lineEnds) {}
 
 TitleList::TitleList(TitleList&& other) noexcept
     : data_(std::move(other.data_)),
       dataEnd_(std::exchange(other.dataEnd_, 0)),
       starts_(std::move(other.starts_)),
-      encoding_(std::exchange(other.encoding_, TextEncoding::Windows1252)) {}
+      encoding_(std::exchange(other.encoding_, TextEncoding::Windows1252)),
+      lineEnds_(std::exchange(other.lineEnds_, LineEnds::kCr)) {}
 
 TitleList& TitleList::operator=(TitleList&& other) noexcept {
   data_ = std::move(other.data_);
   dataEnd_ = std::exchange(other.dataEnd_, 0);
   starts_ = std::move(other.starts_);
   encoding_ = std::exchange(other.encoding_, TextEncoding::Windows1252);
+  lineEnds_ = std::exchange(other.lineEnds_, LineEnds::kCr);
   return *this;
 }
 
@@ -89,7 +95,8 @@ std::string_view TitleList::TitleBytes(std::int32_t index) const {
 }
 
 // Every title but the last ends with its line end; the last one does when the data did. A title
-// never holds a CR, so a CR, or a CR then an LF, at the end of the range is the line end.
+// never holds a CR, so a CR, or a CR then an LF, at the end of the range is the line end; in data
+// whose lines end with LF, a title never holds an LF either.
 std::size_t TitleList::LineEndLength(std::size_t start, std::size_t end) const {
   const std::size_t unit = UnitSize(encoding_);
   const std::size_t length = end - start;
@@ -107,6 +114,9 @@ std::size_t TitleList::LineEndLength(std::size_t start, std::size_t end) const {
         return static_cast<unsigned char>(bytes[0]);
     }
   };
+  if (lineEnds_ == LineEnds::kLf) {
+    return length >= unit && characterBefore(end) == kLf ? unit : 0;
+  }
   if (length >= unit && characterBefore(end) == kCr) {
     return unit;
   }

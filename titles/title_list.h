@@ -42,6 +42,8 @@ class TitleStarts {
     ++count_;
   }
   void RemoveLast() { --count_; }
+  // Keeps the first `count` offsets, at most Count(); the blocks stay for those appended next.
+  void KeepFirst(std::size_t count) { count_ = count; }
 
   // Room for `count` offsets after the last one, in its block; nothing when the block has less.
   // The reader writes several there at once, then counts those it keeps with Commit.
@@ -74,6 +76,14 @@ class TitleStarts {
   std::size_t capacity_ = 0;
 };
 
+// How the lines of a list's data end.
+enum class LineEnds {
+  // CR or CR LF, and a lone LF is a character of its title: the usual Windows file.
+  kCr,
+  // LF alone: data that hold LFs and no CR at all, as other systems write their text files.
+  kLf,
+};
+
 // The titles of a data file, in file order.
 //
 // The list keeps the file's data as it was read, in one block, and each title as where it starts in
@@ -86,8 +96,9 @@ class TitleList {
   // What ReadTitleList assembles: the first `dataEnd` bytes of `data` are the data read (byte order
   // mark included, the Ctrl-Z that ended the data and what followed it excluded), `starts` where
   // each title starts in them. A title runs to the next title's start or `dataEnd`, without the
-  // line end (CR, or CR LF) that closes it.
-  TitleList(MemoryBlock data, std::size_t dataEnd, TitleStarts starts, TextEncoding encoding);
+  // line end that closes it: CR or CR LF, or a lone LF in data whose lines end with LF.
+  TitleList(MemoryBlock data, std::size_t dataEnd, TitleStarts starts, TextEncoding encoding,
+            LineEnds lineEnds = LineEnds::kCr);
 
   // A list moved from is left empty.
   TitleList(TitleList&& other) noexcept;
@@ -99,6 +110,8 @@ class TitleList {
   std::int32_t TitleCount() const { return static_cast<std::int32_t>(starts_.Count()); }
   bool IsEmpty() const { return starts_.Count() == 0; }
   TextEncoding Encoding() const { return encoding_; }
+  // How the file's lines end: what a line written back into it should end with too.
+  LineEnds LineEndStyle() const { return lineEnds_; }
 
   // The title's text decoded to UTF-16 (NUL characters kept as they are in the data).
   // Requires 0 <= index < TitleCount().
@@ -118,6 +131,7 @@ class TitleList {
   std::size_t dataEnd_ = 0;
   TitleStarts starts_;
   TextEncoding encoding_ = TextEncoding::Windows1252;
+  LineEnds lineEnds_ = LineEnds::kCr;
 };
 
 }  // namespace zapotine

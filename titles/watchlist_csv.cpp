@@ -18,10 +18,24 @@ constexpr std::size_t kNoColumn = SIZE_MAX;
 constexpr std::size_t kLongestHeader = 1024;
 
 constexpr std::string_view kLetterboxdHeader = "Date,Name,Year,Letterboxd URI";
-constexpr std::string_view kImdbHeaderStart = "Position,Const,Created,Modified,Description,Title,";
 constexpr std::string_view kListExportStart = "Letterboxd list export v";
 constexpr std::string_view kListFilmsHeader = "Position,Name,Year,URL,Description";
-constexpr std::size_t kImdbTitleColumn = 5;
+
+// IMDb's exports: how their headers begin, and which column is the title's.
+struct ImdbHeader {
+  std::string_view start;
+  std::size_t titleColumn;
+};
+constexpr ImdbHeader kImdbHeaders[] = {
+    // Lists and the watchlist.
+    {"Position,Const,Created,Modified,Description,Title,", 5},
+    // The ratings.
+    {"Const,Your Rating,Date Rated,Title,", 3},
+    // Lists and the watchlist as IMDb wrote them before.
+    {"position,const,created,modified,description,Title,Title type,Directors,You rated,IMDb "
+     "Rating,Runtime (mins),Year,",
+     5},
+};
 
 constexpr char16_t kCr = u'\r';
 constexpr char16_t kLf = u'\n';
@@ -186,8 +200,14 @@ bool StartsWith(const char* at, std::size_t count, std::string_view text) {
 // Whether `count` units at `at` may be the start of a header, more units to come.
 template <class Units>
 bool MayStartHeader(const char* at, std::size_t count) {
-  for (const std::string_view start : {kLetterboxdHeader, kImdbHeaderStart, kListExportStart}) {
-    if (Spells<Units>(at, std::min(count, start.size()), start.substr(0, count))) {
+  const auto mayStart = [&](std::string_view start) {
+    return Spells<Units>(at, std::min(count, start.size()), start.substr(0, count));
+  };
+  if (mayStart(kLetterboxdHeader) || mayStart(kListExportStart)) {
+    return true;
+  }
+  for (const ImdbHeader& imdb : kImdbHeaders) {
+    if (mayStart(imdb.start)) {
       return true;
     }
   }
@@ -219,16 +239,19 @@ std::optional<HeaderColumns> HeaderOf(const char* line, std::size_t count) {
        Units::At(line + kLetterboxdHeader.size() * k) == kComma)) {
     return HeaderColumns{true, 1, 2, fieldCount()};
   }
-  if (StartsWith<Units>(line, count, kImdbHeaderStart)) {
+  for (const ImdbHeader& imdb : kImdbHeaders) {
+    if (!StartsWith<Units>(line, count, imdb.start)) {
+      continue;
+    }
     // The year is the column named "Year" after the title: a title is always written before it.
-    HeaderColumns columns{true, kImdbTitleColumn, kNoColumn, fieldCount()};
+    HeaderColumns columns{true, imdb.titleColumn, kNoColumn, fieldCount()};
     std::size_t column = 0;
     std::size_t fieldStart = 0;
     for (std::size_t i = 0; i <= count; ++i) {
       if (i < count && Units::At(line + i * k) != kComma) {
         continue;
       }
-      if (column > kImdbTitleColumn &&
+      if (column > imdb.titleColumn &&
           Spells<Units>(line + fieldStart * k, i - fieldStart, "Year")) {
         columns.year = column;
         break;

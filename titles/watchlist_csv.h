@@ -6,7 +6,10 @@
 // - A Letterboxd list: "Letterboxd list export vN", rows about the list itself, then the header
 //   "Position,Name,Year,URL,Description" and the films.
 // - An IMDb list or watchlist: a header beginning "Position,Const,Created,Modified,Description,
-//   Title,"; the year is the "Year" column after "Title", when there is one.
+//   Title,"; IMDb's ratings: "Const,Your Rating,Date Rated,Title,"; a list or watchlist in IMDb's
+//   older format: "position,const,created,modified,description,Title,Title type,Directors,You
+//   rated,IMDb Rating,Runtime (mins),Year,". The year is the "Year" column after "Title", when
+//   there is one.
 //
 // Fields follow RFC 4180: a field that starts with a quote runs to the closing quote and may hold
 // commas, doubled quotes and line breaks; rows end with LF or CR LF (a CR at the very end of the

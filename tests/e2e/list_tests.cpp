@@ -39,6 +39,33 @@ const std::string kImdbList =
     "Jacques Tati,,\r\n";
 const std::vector<std::wstring> kImdbTitles = {L"Playtime (1967)", L"Jour de f\u00eate (1949)"};
 
+// IMDb's ratings, the export people download most: the title fourth, the year further on.
+const std::string kImdbRatings =
+    "Const,Your Rating,Date Rated,Title,Original Title,URL,Title Type,IMDb Rating,Runtime (mins),"
+    "Year,Genres,Num Votes,Release Date,Directors\r\n"
+    "tt8946378,8,2020-08-17,\"Knives Out\",\"Knives Out\",https://www.imdb.com/title/tt8946378/,"
+    "Movie,7.9,130,2019,\"Comedy, Crime, Drama\",800000,2019-09-07,Rian Johnson\r\n"
+    "tt0057345,9,2021-03-02,Le M\xC3\xA9pris,Le "
+    "M\xC3\xA9pris,https://www.imdb.com/title/tt0057345/,"
+    "Movie,7.6,103,1963,Drama,40000,1963-12-20,Jean-Luc Godard\r\n";
+const std::vector<std::wstring> kImdbRatingsTitles = {L"Knives Out (2019)",
+                                                      L"Le M\u00e9pris (1963)"};
+
+// A list as IMDb wrote them before, the first names in lower case.
+const std::string kImdbOlderList =
+    "position,const,created,modified,description,Title,Title type,Directors,You rated,IMDb "
+    "Rating,Runtime (mins),Year,Genres,Num. Votes,Release Date (month/day/year),URL\n"
+    "1,tt0062136,Mon Jan 15 00:00:00 2024,,,Playtime,Feature Film,Jacques Tati,,7.8,124,1967,"
+    "comedy,23000,1967-12-16,https://www.imdb.com/title/tt0062136/\n"
+    "2,tt0050783,Mon Jan 15 00:00:00 2024,,,\"Les Nuits de Cabiria\",Feature Film,Federico "
+    "Fellini,,8.1,110,1957,drama,50000,1957-05-10,https://www.imdb.com/title/tt0050783/\n";
+const std::vector<std::wstring> kImdbOlderTitles = {L"Playtime (1967)",
+                                                    L"Les Nuits de Cabiria (1957)"};
+
+// A plain list with LF line ends, as written on a Mac or on Linux.
+const std::string kLfList = "Alien\nLe M\xC3\xA9pris\nPlaytime\n";
+const std::vector<std::wstring> kLfTitles = {L"Alien", L"Le M\u00e9pris", L"Playtime"};
+
 // Presses "Un autre..." and returns the title typed out next, or nothing when the label still
 // shows the title it showed: the press brought the same title back.
 std::wstring PressForAnother(const App& app, const std::vector<std::wstring>& entries) {
@@ -78,6 +105,43 @@ TEST_SUITE("the lists people already keep") {
     App app(gProgram, folder.path());
     REQUIRE(app.WaitMainWindow() != nullptr);
     CHECK(app.WaitRevealDone(kImdbTitles));
+    CHECK_FALSE(app.ShowsProgramError());
+  }
+
+  TEST_CASE("IMDb ratings and an older IMDb list show their films with their years") {
+    const struct {
+      const wchar_t* name;
+      const std::string& bytes;
+      const std::vector<std::wstring>& titles;
+    } lists[] = {{L"ratings.csv", kImdbRatings, kImdbRatingsTitles},
+                 {L"older.csv", kImdbOlderList, kImdbOlderTitles}};
+    for (const auto& list : lists) {
+      const std::string firstColumn = list.bytes.substr(0, list.bytes.find(','));
+      CAPTURE(firstColumn);
+      CleanKey key;
+      TempFolder folder;
+      const fs::path file = folder.Write(list.name, list.bytes);
+      App app(gProgram, folder.path(), L"\"" + file.wstring() + L"\"");
+      REQUIRE(app.WaitMainWindow() != nullptr);
+      REQUIRE(app.WaitRevealDone(list.titles));
+      const std::set<std::wstring> shown{app.LabelText(), PressForAnother(app, list.titles)};
+      CHECK(shown == std::set<std::wstring>(list.titles.begin(), list.titles.end()));
+      CHECK_FALSE(app.ShowsProgramError());
+    }
+  }
+
+  TEST_CASE("a plain list with LF line ends shows one title a line") {
+    CleanKey key;
+    TempFolder folder;
+    const fs::path list = folder.Write(L"films.txt", kLfList);
+    App app(gProgram, folder.path(), L"\"" + list.wstring() + L"\"");
+    REQUIRE(app.WaitMainWindow() != nullptr);
+    REQUIRE(app.WaitRevealDone(kLfTitles));
+    std::set<std::wstring> shown{app.LabelText()};
+    for (int press = 0; press < 2; ++press) {
+      shown.insert(PressForAnother(app, kLfTitles));
+    }
+    CHECK(shown == std::set<std::wstring>(kLfTitles.begin(), kLfTitles.end()));
     CHECK_FALSE(app.ShowsProgramError());
   }
 

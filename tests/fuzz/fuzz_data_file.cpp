@@ -149,6 +149,9 @@ void Check(std::string_view input) {
   if (titles.Encoding() != expected.encoding) {
     Fail("the encoding differs from the model");
   }
+  if (titles.LineEndStyle() != expected.lineEnds) {
+    Fail("the line end style differs from the model");
+  }
   if (TitlesOf(titles) != expected.titles) {
     Fail("titles differ from the model");
   }
