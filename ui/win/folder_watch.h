@@ -1,0 +1,36 @@
+// Changes in a folder, told to a window as they come, by a thread that sleeps in between.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "ui/win/handles.h"
+
+namespace zapotine::win {
+
+class FolderWatch {
+ public:
+  // Posts `message` to `window` after each change of a file's name, size or last write time in
+  // `folder` (not in its subfolders), until it goes. A folder that gives no notifications (some
+  // network shares) is not watched.
+  FolderWatch(const std::wstring& folder, HWND window, UINT message);
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+  // Waits for the thread to end, up to a moment: the program must not hang on its way out.
+  ~FolderWatch();
+
+  const std::wstring& folder() const { return folder_; }
+  bool Watching() const { return static_cast<bool>(thread_); }
+
+ private:
+  struct Shared;
+  static DWORD WINAPI Run(void* shared);
+
+  std::wstring folder_;
+  std::shared_ptr<Shared> shared_;
+  KernelHandle thread_;
+};
+
+}  // namespace zapotine::win
