@@ -132,7 +132,8 @@ TEST_SUITE("the list follows its file") {
     const char* names[] = {"an editor saving in place", "another program rewriting it",
                            "a sync client replacing it by a rename", "deleted, then made anew"};
     for (std::size_t way = 0; way < std::size(ways); ++way) {
-      CAPTURE(names[way]);
+      const std::string name = names[way];
+      CAPTURE(name);
       Followed run;
       ways[way](run.data, kNewFilms.Bytes());
       CHECK(GoesOnTyping(*run.app, run.entries, kFollowBound));
@@ -212,6 +213,39 @@ TEST_SUITE("the list follows its file") {
     CHECK(std::find(next.begin(), next.end(), L"Playtime") != next.end());
     std::sort(next.begin(), next.end());
     CHECK(std::adjacent_find(next.begin(), next.end()) == next.end());
+  }
+}
+
+}  // namespace zapotine::e2e
+
+namespace zapotine::e2e {
+
+namespace {
+
+// Processor time the program's threads used so far, in 100 ns units.
+std::uint64_t ProcessorTime(App& app) {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  REQUIRE(GetProcessTimes(app.process().handle(), &created, &exited, &kernel, &user));
+  const auto units = [](const FILETIME& time) {
+    return std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime;
+  };
+  return units(kernel) + units(user);
+}
+
+}  // namespace
+
+TEST_SUITE("the list follows its file") {
+  TEST_CASE("watching costs nothing while nothing changes: a finished title, then 10 s asleep") {
+    Remembered run(kFrenchFilms);
+    REQUIRE(run.app->WaitRevealDone(run.entries));
+    // The sounds' last play and the accessibility services' start settle first.
+    Sleep(2000);
+    const std::uint64_t before = ProcessorTime(*run.app);
+    Sleep(10000);
+    const std::uint64_t used = ProcessorTime(*run.app) - before;
+    MESSAGE("processor time in 10 s: ", used / 10000, " ms");
+    // A timer ticking all along, or a watch that polls, costs tens of milliseconds here.
+    CHECK(used / 10000 < 10);
   }
 }
 
