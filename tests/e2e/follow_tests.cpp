@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -222,14 +224,43 @@ namespace zapotine::e2e {
 
 namespace {
 
-// Processor time the program's threads used so far, in 100 ns units.
-std::uint64_t ProcessorTime(App& app) {
-  FILETIME created{}, exited{}, kernel{}, user{};
-  REQUIRE(GetProcessTimes(app.process().handle(), &created, &exited, &kernel, &user));
-  const auto units = [](const FILETIME& time) {
-    return std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime;
-  };
-  return units(kernel) + units(user);
+// The threads of the Linux process that runs `app` under Wine, as /proc shows them through the
+// Z: drive: found by the program's path in its command line, which Wine sets to the Windows one.
+std::vector<fs::path> UnixThreadsOf(const fs::path& program) {
+  const std::string wanted = Utf8FromWide(WindowsPathOf(program.wstring()));
+  std::vector<fs::path> threads;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(L"Z:\\proc", error)) {
+    const std::wstring name = entry.path().filename().wstring();
+    if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) {
+      continue;
+    }
+    std::ifstream in(entry.path() / L"cmdline", std::ios::binary);
+    const std::string commandLine((std::istreambuf_iterator<char>(in)), {});
+    if (commandLine.find(wanted) == std::string::npos) {
+      continue;
+    }
+    for (const auto& task : fs::directory_iterator(entry.path() / L"task", error)) {
+      threads.push_back(task.path());
+    }
+  }
+  return threads;
+}
+
+// How many times the threads were switched to, so far: each wake-up is one.
+std::uint64_t WakeUps(const std::vector<fs::path>& threads) {
+  std::uint64_t total = 0;
+  for (const fs::path& thread : threads) {
+    std::ifstream in(thread / L"status");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.starts_with("voluntary_ctxt_switches:") ||
+          line.starts_with("nonvoluntary_ctxt_switches:")) {
+        total += std::stoull(line.substr(line.find(':') + 1));
+      }
+    }
+  }
+  return total;
 }
 
 }  // namespace
@@ -240,12 +271,21 @@ TEST_SUITE("the list follows its file") {
     REQUIRE(run.app->WaitRevealDone(run.entries));
     // The sounds' last play and the accessibility services' start settle first.
     Sleep(2000);
-    const std::uint64_t before = ProcessorTime(*run.app);
+    const std::vector<fs::path> threads = UnixThreadsOf(gProgram);
+    REQUIRE_FALSE(threads.empty());
+    const std::uint64_t before = WakeUps(threads);
     Sleep(10000);
-    const std::uint64_t used = ProcessorTime(*run.app) - before;
-    MESSAGE("processor time in 10 s: ", used / 10000, " ms");
-    // A timer ticking all along, or a watch that polls, costs tens of milliseconds here.
-    CHECK(used / 10000 < 10);
+    const std::uint64_t wakeUps = WakeUps(threads) - before;
+    MESSAGE(threads.size(), " threads woke ", wakeUps, " times in 10 s");
+    for (const fs::path& thread : threads) {
+      std::ifstream in(thread / L"comm");
+      std::string comm;
+      std::getline(in, comm);
+      const std::uint64_t a = WakeUps({thread});
+      Sleep(1000);
+      MESSAGE(Utf8FromWide(thread.wstring()), " ", comm, " ", WakeUps({thread}) - a);
+    }
+    CHECK(wakeUps == 0);
   }
 }
 
