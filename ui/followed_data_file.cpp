@@ -9,18 +9,24 @@ namespace zapotine {
 
 namespace {
 
-// The folder of a full name: "C:\films" for "C:\films\liste.txt", "C:\" for "C:\liste.txt".
-std::wstring FolderOf(const FileName& fullName) {
-  std::wstring folder(win::WideView(fullName));
-  const std::size_t separator = folder.find_last_of(L"\\/");
-  if (separator == std::wstring::npos) {
+struct Place {
+  std::wstring folder;
+  std::wstring name;
+};
+
+// The folder and name of a full name: "C:\films" and "liste.txt" for "C:\films\liste.txt",
+// "C:\" for "C:\liste.txt".
+Place PlaceOf(const FileName& fullName) {
+  const std::wstring_view full = win::WideView(fullName);
+  const std::size_t separator = full.find_last_of(L"\\/");
+  if (separator == std::wstring_view::npos) {
     return {};
   }
-  folder.resize(separator);
-  if (folder.empty() || folder.back() == L':') {
-    folder += L'\\';
+  Place place{std::wstring(full.substr(0, separator)), std::wstring(full.substr(separator + 1))};
+  if (place.folder.empty() || place.folder.back() == L':') {
+    place.folder += L'\\';
   }
-  return folder;
+  return place;
 }
 
 }  // namespace
@@ -30,14 +36,14 @@ void FollowedDataFile::Follow(const FileName& fullName, const FileStamp& read, H
   name_ = fullName;
   read_ = read;
   ownWrite_.reset();
-  const std::wstring folder = FolderOf(fullName);
-  if (watch_ && watch_->folder() == folder) {
+  const Place place = PlaceOf(fullName);
+  if (watch_ && watch_->folder() == place.folder && watch_->fileName() == place.name) {
     return;
   }
-  // The old folder's watch ends before the new one starts.
+  // The old file's watch ends before the new one starts.
   watch_.reset();
-  if (!folder.empty()) {
-    watch_.emplace(folder, window, message);
+  if (!place.name.empty()) {
+    watch_.emplace(place.folder, place.name, window, message);
   }
 }
 

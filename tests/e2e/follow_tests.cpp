@@ -277,14 +277,6 @@ TEST_SUITE("the list follows its file") {
     Sleep(10000);
     const std::uint64_t wakeUps = WakeUps(threads) - before;
     MESSAGE(threads.size(), " threads woke ", wakeUps, " times in 10 s");
-    for (const fs::path& thread : threads) {
-      std::ifstream in(thread / L"comm");
-      std::string comm;
-      std::getline(in, comm);
-      const std::uint64_t a = WakeUps({thread});
-      Sleep(1000);
-      MESSAGE(Utf8FromWide(thread.wstring()), " ", comm, " ", WakeUps({thread}) - a);
-    }
     CHECK(wakeUps == 0);
   }
 }

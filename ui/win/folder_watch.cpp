@@ -1,40 +1,84 @@
 #include "ui/win/folder_watch.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace zapotine::win {
 
 namespace {
 
-void CloseChangeNotification(HANDLE handle) {
-  FindCloseChangeNotification(handle);
-}
-using ChangeNotification = Owned<HANDLE, CloseChangeNotification>;
-
 constexpr DWORD kStopWaitMs = 2000;
+constexpr DWORD kChanges =
+    FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
+
+bool SameName(const wchar_t* name, std::size_t length, const std::wstring& wanted) {
+  return CompareStringOrdinal(name, static_cast<int>(length), wanted.c_str(),
+                              static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL;
+}
 
 }  // namespace
 
 // What the thread and its owner share: it lives as long as either needs it.
 struct FolderWatch::Shared {
   KernelHandle stop{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-  ChangeNotification change;
+  KernelHandle changed{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  KernelHandle folder;
+  std::wstring fileName;
   HWND window = nullptr;
   UINT message = 0;
+  // The system writes the changes here while a request is pending: DWORD-aligned.
+  std::vector<DWORD> changes = std::vector<DWORD>(16 * 1024);
+  OVERLAPPED overlapped{};
+
+  bool AskForChanges() {
+    ResetEvent(changed.get());
+    overlapped = {};
+    overlapped.hEvent = changed.get();
+    return ReadDirectoryChangesW(folder.get(), changes.data(),
+                                 static_cast<DWORD>(changes.size() * sizeof(DWORD)), FALSE,
+                                 kChanges, nullptr, &overlapped, nullptr) != FALSE;
+  }
+
+  // Whether the changes the system told of include the file's: when they were too many to be
+  // told (none listed), they may.
+  bool ConcernTheFile(DWORD size) const {
+    if (size == 0) {
+      return true;
+    }
+    const auto* const bytes = reinterpret_cast<const std::byte*>(changes.data());
+    for (DWORD offset = 0;;) {
+      const auto* const change = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(bytes + offset);
+      if (SameName(change->FileName, change->FileNameLength / sizeof(wchar_t), fileName)) {
+        return true;
+      }
+      if (change->NextEntryOffset == 0) {
+        return false;
+      }
+      offset += change->NextEntryOffset;
+    }
+  }
 };
 
-FolderWatch::FolderWatch(const std::wstring& folder, HWND window, UINT message)
-    : folder_(folder), shared_(std::make_shared<Shared>()) {
-  const HANDLE change = FindFirstChangeNotificationW(
-      folder.c_str(), FALSE,
-      FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
-  if (change == INVALID_HANDLE_VALUE || !shared_->stop) {
+FolderWatch::FolderWatch(const std::wstring& folder, const std::wstring& fileName, HWND window,
+                         UINT message)
+    : folder_(folder), fileName_(fileName), shared_(std::make_shared<Shared>()) {
+  const HANDLE handle = CreateFileW(
+      folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
     return;
   }
-  shared_->change.Reset(change);
+  shared_->folder.Reset(handle);
+  shared_->fileName = fileName;
   shared_->window = window;
   shared_->message = message;
+  if (!shared_->stop || !shared_->changed || !shared_->AskForChanges()) {
+    return;
+  }
   auto forThread = std::make_unique<std::shared_ptr<Shared>>(shared_);
   const HANDLE thread = CreateThread(nullptr, 0, &FolderWatch::Run, forThread.get(), 0, nullptr);
   if (thread == nullptr) {
+    CancelIo(shared_->folder.get());
     return;
   }
   forThread.release();
@@ -53,15 +97,25 @@ DWORD WINAPI FolderWatch::Run(void* parameter) {
   // The thread's own reference to the shared state, handed over by the constructor.
   const std::unique_ptr<std::shared_ptr<Shared>> owned(
       static_cast<std::shared_ptr<Shared>*>(parameter));
-  const Shared& shared = **owned;
-  const HANDLE waitFor[] = {shared.stop.get(), shared.change.get()};
+  Shared& shared = **owned;
+  const HANDLE waitFor[] = {shared.stop.get(), shared.changed.get()};
   // Asleep until the folder changes or the watch ends: nothing runs while nothing changes.
   while (WaitForMultipleObjects(2, waitFor, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
-    PostMessageW(shared.window, shared.message, 0, 0);
-    if (!FindNextChangeNotification(shared.change.get())) {
+    DWORD size = 0;
+    if (!GetOverlappedResult(shared.folder.get(), &shared.overlapped, &size, FALSE)) {
+      break;
+    }
+    if (shared.ConcernTheFile(size)) {
+      PostMessageW(shared.window, shared.message, 0, 0);
+    }
+    if (!shared.AskForChanges()) {
       break;
     }
   }
+  // The request still pending writes into the shared buffer: it ends before the buffer can go.
+  CancelIo(shared.folder.get());
+  DWORD ignored = 0;
+  GetOverlappedResult(shared.folder.get(), &shared.overlapped, &ignored, TRUE);
   return 0;
 }
 

@@ -1,4 +1,4 @@
-// Changes in a folder, told to a window as they come, by a thread that sleeps in between.
+// Changes of one file, told to a window as they come, by a thread that sleeps in between.
 #pragma once
 
 #include <windows.h>
@@ -12,23 +12,25 @@ namespace zapotine::win {
 
 class FolderWatch {
  public:
-  // Posts `message` to `window` after each change of a file's name, size or last write time in
-  // `folder` (not in its subfolders), until it goes. A folder that gives no notifications (some
-  // network shares) is not watched.
-  FolderWatch(const std::wstring& folder, HWND window, UINT message);
+  // Posts `message` to `window` after each change of the file named `fileName` in `folder`
+  // (its contents, size or last write time, or a file of that name made, deleted or renamed
+  // in or out), until it goes. A folder that gives no notifications (some network shares) is not
+  // watched.
+  FolderWatch(const std::wstring& folder, const std::wstring& fileName, HWND window, UINT message);
   FolderWatch(const FolderWatch&) = delete;
   FolderWatch& operator=(const FolderWatch&) = delete;
   // Waits for the thread to end, up to a moment: the program must not hang on its way out.
   ~FolderWatch();
 
   const std::wstring& folder() const { return folder_; }
-  bool Watching() const { return static_cast<bool>(thread_); }
+  const std::wstring& fileName() const { return fileName_; }
 
  private:
   struct Shared;
   static DWORD WINAPI Run(void* shared);
 
   std::wstring folder_;
+  std::wstring fileName_;
   std::shared_ptr<Shared> shared_;
   KernelHandle thread_;
 };
