@@ -1,13 +1,15 @@
 #include "ui/win/folder_watch.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace zapotine::win {
 
 namespace {
 
-constexpr DWORD kStopWaitMs = 2000;
+// How long the thread waits, at the end, for the system to give the request it cancels back.
+constexpr DWORD kCancelWaitMs = 5000;
 constexpr DWORD kChanges =
     FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
 
@@ -85,12 +87,12 @@ FolderWatch::FolderWatch(const std::wstring& folder, const std::wstring& fileNam
   thread_.Reset(thread);
 }
 
+// The thread ends on its own, with its share of what it works with: the window's thread does not
+// wait for it (Wine takes seconds to give a cancelled request back, if it ever does).
 FolderWatch::~FolderWatch() {
-  if (!thread_) {
-    return;
+  if (thread_) {
+    SetEvent(shared_->stop.get());
   }
-  SetEvent(shared_->stop.get());
-  WaitForSingleObject(thread_.get(), kStopWaitMs);
 }
 
 DWORD WINAPI FolderWatch::Run(void* parameter) {
@@ -112,10 +114,12 @@ DWORD WINAPI FolderWatch::Run(void* parameter) {
       break;
     }
   }
-  // The request still pending writes into the shared buffer: it ends before the buffer can go.
+  // The request still pending may write into the buffer until the system gives it back: a
+  // request never given back keeps the buffer for the rest of the run.
   CancelIo(shared.folder.get());
-  DWORD ignored = 0;
-  GetOverlappedResult(shared.folder.get(), &shared.overlapped, &ignored, TRUE);
+  if (WaitForSingleObjectEx(shared.changed.get(), kCancelWaitMs, TRUE) != WAIT_OBJECT_0) {
+    static_cast<void>(std::make_unique<std::shared_ptr<Shared>>(*owned).release());
+  }
   return 0;
 }
 

@@ -19,7 +19,7 @@ class FolderWatch {
   FolderWatch(const std::wstring& folder, const std::wstring& fileName, HWND window, UINT message);
   FolderWatch(const FolderWatch&) = delete;
   FolderWatch& operator=(const FolderWatch&) = delete;
-  // Waits for the thread to end, up to a moment: the program must not hang on its way out.
+  // Tells the thread to end, without waiting for it.
   ~FolderWatch();
 
   const std::wstring& folder() const { return folder_; }
