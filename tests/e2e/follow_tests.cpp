@@ -277,6 +277,18 @@ TEST_SUITE("the list follows its file") {
     Sleep(10000);
     const std::uint64_t wakeUps = WakeUps(threads) - before;
     MESSAGE(threads.size(), " threads woke ", wakeUps, " times in 10 s");
+    if (wakeUps != 0) {
+      // Which of them, over one more second: Wine names its own threads.
+      for (const fs::path& thread : threads) {
+        std::ifstream in(thread / L"comm");
+        std::string name;
+        std::getline(in, name);
+        const std::uint64_t start = WakeUps({thread});
+        Sleep(1000);
+        MESSAGE(Utf8FromWide(thread.filename().wstring()), " ", name, ": ",
+                WakeUps({thread}) - start, " in 1 s");
+      }
+    }
     CHECK(wakeUps == 0);
   }
 }
