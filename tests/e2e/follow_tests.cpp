@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -247,18 +248,30 @@ std::vector<fs::path> UnixThreadsOf(const fs::path& program) {
   return threads;
 }
 
-// How many times the threads were switched to, so far: each wake-up is one.
-std::uint64_t WakeUps(const std::vector<fs::path>& threads) {
-  std::uint64_t total = 0;
+// How many times each thread was switched to, so far: each wake-up is one.
+std::map<fs::path, std::uint64_t> WakeUps(const std::vector<fs::path>& threads) {
+  std::map<fs::path, std::uint64_t> counts;
   for (const fs::path& thread : threads) {
     std::ifstream in(thread / L"status");
     std::string line;
     while (std::getline(in, line)) {
       if (line.starts_with("voluntary_ctxt_switches:") ||
           line.starts_with("nonvoluntary_ctxt_switches:")) {
-        total += std::stoull(line.substr(line.find(':') + 1));
+        counts[thread] += std::stoull(line.substr(line.find(':') + 1));
       }
     }
+  }
+  return counts;
+}
+
+// The wake-ups since `before` of the threads there now: a thread started since counts whole, one
+// that ended is not counted.
+std::uint64_t WakeUpsSince(const std::map<fs::path, std::uint64_t>& before,
+                           const std::vector<fs::path>& threads) {
+  std::uint64_t total = 0;
+  for (const auto& [thread, count] : WakeUps(threads)) {
+    const auto found = before.find(thread);
+    total += count - (found == before.end() ? 0 : std::min(found->second, count));
   }
   return total;
 }
@@ -271,11 +284,14 @@ TEST_SUITE("the list follows its file") {
     REQUIRE(run.app->WaitRevealDone(run.entries));
     // The sounds' last play and the accessibility services' start settle first.
     Sleep(2000);
-    const std::vector<fs::path> threads = UnixThreadsOf(gProgram);
-    REQUIRE_FALSE(threads.empty());
-    const std::uint64_t before = WakeUps(threads);
+    // A person's mouse rests elsewhere: the button follows the mouse over it.
+    MoveCursorTo({5, 5});
+    Sleep(2000);
+    const std::map<fs::path, std::uint64_t> before = WakeUps(UnixThreadsOf(gProgram));
+    REQUIRE_FALSE(before.empty());
     Sleep(10000);
-    const std::uint64_t wakeUps = WakeUps(threads) - before;
+    const std::vector<fs::path> threads = UnixThreadsOf(gProgram);
+    const std::uint64_t wakeUps = WakeUpsSince(before, threads);
     MESSAGE(threads.size(), " threads woke ", wakeUps, " times in 10 s");
     if (wakeUps != 0) {
       // Which of them, over one more second: Wine names its own threads.
@@ -283,10 +299,10 @@ TEST_SUITE("the list follows its file") {
         std::ifstream in(thread / L"comm");
         std::string name;
         std::getline(in, name);
-        const std::uint64_t start = WakeUps({thread});
+        const std::map<fs::path, std::uint64_t> start = WakeUps({thread});
         Sleep(1000);
         MESSAGE(Utf8FromWide(thread.filename().wstring()), " ", name, ": ",
-                WakeUps({thread}) - start, " in 1 s");
+                WakeUpsSince(start, {thread}), " in 1 s");
       }
     }
     CHECK(wakeUps == 0);
