@@ -284,7 +284,9 @@ TEST_SUITE("the list follows its file") {
     REQUIRE(run.app->WaitRevealDone(run.entries));
     // The sounds' last play and the accessibility services' start settle first.
     Sleep(2000);
-    // A person's mouse rests elsewhere: the button follows the mouse over it.
+    // A person's mouse rests elsewhere: the button follows the mouse over it. Put back after, where
+    // the next cases expect it.
+    const POINT cursor = CursorPosition();
     MoveCursorTo({5, 5});
     Sleep(2000);
     const std::map<fs::path, std::uint64_t> before = WakeUps(UnixThreadsOf(gProgram));
@@ -306,6 +308,7 @@ TEST_SUITE("the list follows its file") {
       }
     }
     CHECK(wakeUps == 0);
+    MoveCursorTo(cursor);
   }
 }
 
