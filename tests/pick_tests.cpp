@@ -191,3 +191,39 @@ TEST_CASE("a title written twice comes twice a round, and a new list forgets wha
   reveal.PickTitle(again);
   CHECK(reveal.PendingText() == u"C");
 }
+
+TEST_CASE("rounds: a round carried over to a list read again goes on from where it was") {
+  for (const std::int32_t count : {3, 64, 65, 513, 1025}) {
+    CAPTURE(count);
+    TitleRounds rounds;
+    std::vector<std::int32_t> drawn;
+    std::uint32_t seed = 777;
+    for (std::int32_t i = 0; i < count / 2 + 1; ++i) {
+      seed = seed * 2654435761u + 7;
+      drawn.push_back(rounds.Draw(seed % 86'400'000, count));
+    }
+    const std::int32_t last = drawn.back();
+    std::sort(drawn.begin(), drawn.end());
+    REQUIRE(rounds.DrawnInRound() == drawn);
+    REQUIRE(rounds.LastDrawn() == last);
+
+    // The same entries shown in a list of twice as many: the others, and only they, come next.
+    const std::int32_t longer = count * 2;
+    rounds.CarryOver(longer, drawn, last);
+    CHECK(rounds.DrawnInRound() == drawn);
+    CHECK(rounds.Remaining() == longer - static_cast<std::int32_t>(drawn.size()));
+    std::vector<std::int32_t> next;
+    while (rounds.Remaining() > 0) {
+      seed = seed * 2654435761u + 7;
+      next.push_back(rounds.Draw(seed % 86'400'000, longer));
+    }
+    for (const std::int32_t entry : next) {
+      CHECK_FALSE(std::binary_search(drawn.begin(), drawn.end(), entry));
+    }
+    std::sort(next.begin(), next.end());
+    CHECK(std::adjacent_find(next.begin(), next.end()) == next.end());
+    // A new round: never the title on the screen first.
+    const std::int32_t onScreen = rounds.LastDrawn();
+    CHECK(rounds.Draw(0, longer) != onScreen);
+  }
+}

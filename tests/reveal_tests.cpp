@@ -265,3 +265,60 @@ TEST_CASE_FIXTURE(RevealFixture, "the animation setting is asked again at each n
     CHECK(view.labelStage == RevealStage::Finished);
   }
 }
+
+TEST_CASE_FIXTURE(RevealFixture,
+                  "a list read again: titles shown stay shown, the file's others join the round") {
+  struct Row {
+    const char* name;
+    std::string before;
+    int shown;  // the first entries of `before`, which the clock pinned at midnight draws in order
+    std::string after;
+    std::vector<std::u16string> toCome;  // in the order the same clock draws them
+  };
+  const Row rows[] = {
+      {"five films added", "A\rB\rC\r", 2, "A\rB\rC\rD\rE\rF\rG\r", {u"C", u"D", u"E", u"F", u"G"}},
+      {"moved about, one taken out, one new",
+       "A\rB\rC\rD\r",
+       2,
+       "D\rC\rB\rX\r",
+       {u"D", u"C", u"X"}},
+      {"a title written twice, shown once", "A\rA\rB\r", 1, "B\rA\rA\r", {u"B", u"A"}},
+      {"the whole round shown, then one added", "A\rB\r", 2, "A\rB\rC\r", {u"C"}},
+      {"saved in another encoding", "Am\xE9lie\rB\r", 1, Utf8File("Am\xC3\xA9lie\rB\r"), {u"B"}},
+      {"nothing shown yet", "A\rB\r", 0, "B\rC\r", {u"B", u"C"}},
+  };
+  for (const Row& row : rows) {
+    CAPTURE(row.name);
+    clock.time = {0, 0, 0, 0};  // index 0 among those left: the list in order
+    const TitleList before = ListOf(row.before);
+    reveal.StartAfresh();
+    for (int i = 0; i < row.shown; ++i) {
+      reveal.PickTitle(before);
+    }
+    const std::u16string onScreen(reveal.PendingText());
+    const TitleList after = ListOf(row.after);
+    reveal.CarryRoundOver(before, after);
+    // The title on screen is not touched.
+    CHECK(reveal.PendingText() == onScreen);
+    std::vector<std::u16string> next;
+    for (std::size_t i = 0; i < row.toCome.size(); ++i) {
+      reveal.PickTitle(after);
+      next.emplace_back(reveal.PendingText());
+    }
+    CHECK(next == row.toCome);
+  }
+}
+
+TEST_CASE_FIXTURE(RevealFixture, "a list read again mid-title: the title goes on being typed") {
+  const TitleList before = ListOf("Vertigo\r");
+  reveal.Start(before);
+  reveal.Tick();
+  reveal.Tick();
+  const TitleList after = ListOf("Brazil\rAlien\r");
+  reveal.CarryRoundOver(before, after);
+  for (int i = 0; i < 5; ++i) {
+    reveal.Tick();
+  }
+  CHECK(view.labelText == "Vertigo");
+  CHECK(view.ticking);
+}

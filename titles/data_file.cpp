@@ -510,10 +510,10 @@ void ReadTitleList(DataFile& file, TitleList& titles, std::int32_t maxTitles) {
     reader.ReadAll();
   } catch (const std::bad_alloc&) {
     titles = reader.TakeTitles();
-    throw InOutError(std::string(kOutOfMemoryMessage));
+    throw ListTooLargeError(std::string(kOutOfMemoryMessage));
   } catch (const TooManyLines&) {
     titles = reader.TakeTitles();
-    throw InOutError("Trop de lignes dans le fichier de données");
+    throw ListTooLargeError("Trop de lignes dans le fichier de données");
   } catch (...) {
     titles = reader.TakeTitles();
     throw;

@@ -33,6 +33,13 @@ class InOutError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A read that failed on what the file holds, not on the file: more than the memory holds, or more
+// lines than a list can count. Reading the same file again fails the same way.
+class ListTooLargeError : public InOutError {
+ public:
+  using InOutError::InOutError;
+};
+
 // What a read that ran out of memory says, in UTF-8.
 inline constexpr std::string_view kOutOfMemoryMessage =
     "Mémoire insuffisante pour lire tout le fichier de données";

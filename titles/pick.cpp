@@ -130,4 +130,35 @@ std::int32_t TitleRounds::Draw(std::uint32_t seed, std::int32_t count) {
   return static_cast<std::int32_t>(entry);
 }
 
+std::vector<std::int32_t> TitleRounds::DrawnInRound() const {
+  std::vector<std::int32_t> drawn;
+  for (std::size_t word = 0; word * 64 < count_; ++word) {
+    std::uint64_t bits = drawnBit_ == 1 ? bits_[word] : ~bits_[word];
+    if (count_ - word * 64 < 64) {
+      bits &= (std::uint64_t{1} << (count_ - word * 64)) - 1;
+    }
+    for (; bits != 0; bits &= bits - 1) {
+      drawn.push_back(
+          static_cast<std::int32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+    }
+  }
+  return drawn;
+}
+
+void TitleRounds::CarryOver(std::int32_t count, const std::vector<std::int32_t>& drawn,
+                            std::int32_t last) {
+  if (count < 1) {
+    return StartAfresh();
+  }
+  try {
+    Reset(count);
+  } catch (const std::bad_alloc&) {
+    return StartAfresh();
+  }
+  for (const std::int32_t entry : drawn) {
+    Flip(static_cast<std::size_t>(entry));
+  }
+  last_ = last;
+}
+
 }  // namespace zapotine

@@ -58,6 +58,15 @@ class TitleRounds {
   // Entries not drawn yet in this round.
   std::int32_t Remaining() const { return remaining_; }
 
+  // The entries drawn in this round, in the list's order, and the one drawn last (-1 before the
+  // first draw): what a list read again carries over.
+  std::vector<std::int32_t> DrawnInRound() const;
+  std::int32_t LastDrawn() const { return static_cast<std::int32_t>(last_); }
+  // Goes on with the round over a list of `count` entries read again: `drawn` (each below
+  // `count`, none twice) count as drawn in it already, the others are still to come, and `last`
+  // (-1 when none) is the entry on the screen, kept out of the first draw of the next round.
+  void CarryOver(std::int32_t count, const std::vector<std::int32_t>& drawn, std::int32_t last);
+
  private:
   static constexpr std::size_t kBlockShift = 9;  // 512 entries a block
   static constexpr std::size_t kWordsPerBlock = (std::size_t{1} << kBlockShift) / 64;

@@ -2,6 +2,9 @@
 
 #include "titles/graphemes.h"
 
+#include <unordered_map>
+#include <vector>
+
 namespace zapotine {
 
 void Reveal::Start(const TitleList& titles) {
@@ -64,6 +67,42 @@ void Reveal::PickTitle(const TitleList& titles) {
   }
   const std::int32_t index = rounds_.Draw(ClockSeed(clock_.Now()), titles.TitleCount());
   title_ = titles.TitleText(index);
+}
+
+void Reveal::CarryRoundOver(const TitleList& before, const TitleList& after) {
+  const std::int32_t last = rounds_.LastDrawn();
+  std::vector<std::int32_t> shown = rounds_.DrawnInRound();
+  // Draws made from another list than `before` (none yet, or a list replaced since) say nothing
+  // of its titles.
+  if (!shown.empty() && shown.back() >= before.TitleCount()) {
+    shown.clear();
+  }
+  // How many entries of each shown title are still to be matched.
+  std::unordered_map<std::u16string, std::int32_t> unmatched;
+  for (const std::int32_t entry : shown) {
+    ++unmatched[before.TitleText(entry)];
+  }
+  const std::u16string onScreen =
+      last >= 0 && last < before.TitleCount() ? before.TitleText(last) : std::u16string();
+  bool onScreenKept = last < 0 || last >= before.TitleCount();
+  std::vector<std::int32_t> stillShown;
+  std::int32_t newLast = -1;
+  for (std::int32_t entry = 0; entry < after.TitleCount() && !unmatched.empty(); ++entry) {
+    const std::u16string title = after.TitleText(entry);
+    const auto found = unmatched.find(title);
+    if (found == unmatched.end()) {
+      continue;
+    }
+    stillShown.push_back(entry);
+    if (!onScreenKept && title == onScreen) {
+      newLast = entry;
+      onScreenKept = true;
+    }
+    if (--found->second == 0) {
+      unmatched.erase(found);
+    }
+  }
+  rounds_.CarryOver(after.TitleCount(), stillShown, newLast);
 }
 
 }  // namespace zapotine

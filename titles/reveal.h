@@ -48,6 +48,10 @@ class Reveal {
   void PickTitle(const TitleList& titles);
   // A new list: every title may come again, from the next pick on.
   void StartAfresh() { rounds_.StartAfresh(); }
+  // The same file read again, `before` the list picked from until now: the titles shown in this
+  // round that `after` still holds stay shown, and its other titles join the round. A title is
+  // its text: written twice, each of its entries is matched once.
+  void CarryRoundOver(const TitleList& before, const TitleList& after);
 
   std::u16string_view ShownText() const { return std::u16string_view(title_).substr(0, shown_); }
   std::u16string_view PendingText() const { return std::u16string_view(title_).substr(shown_); }

@@ -27,6 +27,16 @@ constexpr UINT kLetterDelayMs = 1;
 constexpr UINT_PTR kAnotherButtonSubclassId = 1;
 // Sent by "Un autre..." to its window when the right mouse button goes down on it.
 constexpr UINT kAnotherButtonRightDown = WM_APP + 1;
+// Posted by the watch of the data file's folder after each change there.
+constexpr UINT kDataFolderChanged = WM_APP + 2;
+constexpr UINT_PTR kFollowTimerId = 2;
+// A save comes as several changes (emptied, written, renamed): the file is looked at once its
+// folder has been quiet this long, well within a second of the last change.
+constexpr UINT kQuietMs = 200;
+// A file another program holds is looked at again after 250 ms, then twice as late each time,
+// six times in all (some 16 s); after that only its next change brings it back.
+constexpr UINT kFirstRetryMs = 250;
+constexpr int kRetries = 6;
 
 // The layout, in pixels at 96 dots per inch.
 constexpr SIZE kClientSize{695, 95};
@@ -87,7 +97,7 @@ void MainWindow::LoadFirstDataFile(const std::optional<FileName>& named) {
     if (named) {
       OpenChosenDataFile(*named);
     } else {
-      PickFromLoaded(loader_.LoadRemembered());
+      LoadAndPick([this] { return loader_.LoadRemembered(); });
     }
   } catch (const std::exception& error) {
     // As under the box of a missing file: the ticks go on under this one too.
@@ -224,8 +234,70 @@ void MainWindow::PickFromLoaded(const std::optional<FileName>& loaded) {
   }
 }
 
+template <typename Load>
+void MainWindow::LoadAndPick(Load load) {
+  std::optional<FileName> loaded;
+  try {
+    loaded = load();
+  } catch (...) {
+    FollowOpened();
+    throw;
+  }
+  FollowOpened();
+  PickFromLoaded(loaded);
+}
+
+void MainWindow::FollowOpened() {
+  if (const auto& opened = files_.LastOpened()) {
+    followed_.Follow(opened->fullName, opened->stamp, hwnd(), kDataFolderChanged);
+  }
+}
+
+void MainWindow::LookAtDataFileAfter(UINT delayMs) {
+  // The same timer again: each change puts the look off.
+  SetTimer(hwnd(), kFollowTimerId, delayMs, nullptr);
+}
+
+void MainWindow::LookAtDataFileLater() {
+  if (followRetries_ < kRetries) {
+    LookAtDataFileAfter(kFirstRetryMs << followRetries_);
+    ++followRetries_;
+  }
+}
+
+void MainWindow::FollowDataFile() {
+  // Never under a load's box or dialog, nor under the About box: once they are gone.
+  if (!IsWindowEnabled(hwnd())) {
+    followWhenEnabled_ = true;
+    return;
+  }
+  if (!followed_.ChangedByOthers()) {
+    return;
+  }
+  std::optional<win::OpenedDataFile> opened = win::OpenDataFile(followed_.name());
+  if (!opened) {
+    return LookAtDataFileLater();
+  }
+  // Into a list of its own: a read that fails for a moment leaves the list as it was.
+  TitleList reread;
+  try {
+    ReadTitleList(*opened->file, reread);
+  } catch (const ListTooLargeError&) {
+    // As a reload: what was read is the list, and the error is reported.
+    reveal_.CarryRoundOver(titles_, reread);
+    titles_ = std::move(reread);
+    followed_.Read(opened->stamp);
+    throw;
+  } catch (const InOutError&) {
+    return LookAtDataFileLater();
+  }
+  reveal_.CarryRoundOver(titles_, reread);
+  titles_ = std::move(reread);
+  followed_.Read(opened->stamp);
+}
+
 void MainWindow::OpenChosenDataFile(const FileName& chosen) {
-  PickFromLoaded(loader_.LoadChosen(chosen));
+  LoadAndPick([&] { return loader_.LoadChosen(chosen); });
 }
 
 void MainWindow::ChooseDataFile() {
@@ -247,7 +319,7 @@ void MainWindow::OpenDroppedFile(HDROP drop) {
 }
 
 void MainWindow::ReloadDataFile() {
-  PickFromLoaded(loader_.LoadRemembered());
+  LoadAndPick([this] { return loader_.LoadRemembered(); });
 }
 
 void MainWindow::EditDataFile() {
@@ -292,6 +364,18 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kRevealTimerId) {
         OnTick();
+      } else if (wParam == kFollowTimerId) {
+        KillTimer(hwnd(), kFollowTimerId);
+        FollowDataFile();
+      }
+      return 0;
+    case kDataFolderChanged:
+      followRetries_ = 0;
+      LookAtDataFileAfter(kQuietMs);
+      return 0;
+    case WM_ENABLE:
+      if (wParam != FALSE && std::exchange(followWhenEnabled_, false)) {
+        LookAtDataFileAfter(kQuietMs);
       }
       return 0;
     case kAnotherButtonRightDown:

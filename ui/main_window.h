@@ -13,6 +13,7 @@
 #include "ui/about_box.h"
 #include "ui/colour.h"
 #include "ui/context_menu.h"
+#include "ui/followed_data_file.h"
 #include "ui/palette.h"
 #include "ui/sounds.h"
 #include "ui/win/display_settings.h"
@@ -75,6 +76,19 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   void FollowSoundsSwitch();
   // Types a title from the file a load read; nothing when the load gave up.
   void PickFromLoaded(const std::optional<FileName>& loaded);
+  // Runs a load, then follows the file it opened, even one whose read failed half-way: the list
+  // is that file's.
+  template <typename Load>
+  void LoadAndPick(Load load);
+  void FollowOpened();
+  // The file followed changed on disk: it is looked at once its folder has been quiet a moment.
+  void LookAtDataFileAfter(UINT delayMs);
+  // Reads the file followed again when someone else changed it, keeping the title on screen and
+  // what this round has shown.
+  void FollowDataFile();
+  // A file held by another program, or unreadable for a moment, is looked at again a few times,
+  // each time later, then left until its next change.
+  void LookAtDataFileLater();
   // Loads a file the user pointed at, and types a title from it.
   void OpenChosenDataFile(const FileName& chosen);
 
@@ -98,6 +112,12 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   Reveal reveal_{*this, clock_};
   win::Win32DataFiles files_;
   DataFileLoader loader_{files_, settings_, titles_, *this};
+  // The file the list was read from, watched for changes others make. Its own writes go through
+  // followed_.NoteOwnWrite().
+  FollowedDataFile followed_;
+  int followRetries_ = 0;
+  // A change seen while a box or a dialog was up is looked at once the window takes input again.
+  bool followWhenEnabled_ = false;
 
   // The window's parts.
   HWND titleLabel_ = nullptr;

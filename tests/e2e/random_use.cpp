@@ -305,6 +305,14 @@ class RandomUse {
   void Loaded(const fs::path& file) {
     data_ = file;
     titles_ = shelf_.Titles(file);
+    replaced_.clear();
+  }
+  // The titles the label may show: those of the list, and until the next title those of a list
+  // the file replaced under the title on screen.
+  std::vector<std::wstring> Showable() const {
+    std::vector<std::wstring> titles = titles_;
+    titles.insert(titles.end(), replaced_.begin(), replaced_.end());
+    return titles;
   }
   void ChooseInMenu(MenuCommand item);
   void RestHandOnButton();
@@ -330,7 +338,8 @@ class RandomUse {
   Shelf shelf_;
   std::optional<App> app_;
   fs::path data_;                     // the name the program remembers
-  std::vector<std::wstring> titles_;  // of the file last loaded
+  std::vector<std::wstring> titles_;  // of the file last loaded, as it is now on disk
+  std::vector<std::wstring> replaced_;
 };
 
 const std::vector<RandomUse::Action> RandomUse::kActions = {
@@ -395,7 +404,7 @@ void RandomUse::Step(int number) {
   // Or in the middle of a reveal, when the last step did not wait for its end.
   const bool settleAfter = dice_.Chance(60);
   std::printf("%4d %s", number, chosen->name);
-  const bool wasSettled = app_->RevealDone(titles_);
+  const bool wasSettled = app_->RevealDone(Showable());
   const std::wstring shown = app_->LabelText();
 
   const auto started = std::chrono::steady_clock::now();
@@ -405,7 +414,8 @@ void RandomUse::Step(int number) {
   WaitAlone();
   CheckRemembered();
   if (chosen->keepsLabel && wasSettled &&
-      !HoldsFor([&] { return app_->LabelText() == shown && app_->RevealDone(titles_); }, 200ms)) {
+      !HoldsFor([&] { return app_->LabelText() == shown && app_->RevealDone(Showable()); },
+                200ms)) {
     Fail("the label changed: it showed \"" + Utf8FromWide(shown) + "\", now \"" +
          Utf8FromWide(app_->LabelText()) + "\"");
   }
@@ -420,7 +430,7 @@ void RandomUse::Step(int number) {
 }
 
 void RandomUse::AnotherClick() {
-  const bool wasSettled = app_->RevealDone(titles_);
+  const bool wasSettled = app_->RevealDone(Showable());
   Click(app_->Button());
   CheckPressTaken(wasSettled);
 }
@@ -432,7 +442,7 @@ void RandomUse::AnotherBurst() {
     gaps.push_back(dice_.Roll(80));
   }
   Note(std::to_string(presses) + " presses");
-  const bool wasSettled = app_->RevealDone(titles_);
+  const bool wasSettled = app_->RevealDone(Showable());
   Click(app_->Button());
   for (const int gap : gaps) {
     Sleep(static_cast<DWORD>(gap));
@@ -443,16 +453,17 @@ void RandomUse::AnotherBurst() {
 
 void RandomUse::PressAnother(WORD key) {
   TakeKeyboard(Main(), "the main window");
-  const bool wasSettled = app_->RevealDone(titles_);
+  const bool wasSettled = app_->RevealDone(Showable());
   PressKeys({key});
   CheckPressTaken(wasSettled);
 }
 
-// A title in navy gives way to a new typing, in red.
+// A title in navy gives way to a new typing, in red, of a title from the list as it is now.
 void RandomUse::CheckPressTaken(bool wasSettled) {
-  if (wasSettled && !WaitFor([&] { return !app_->RevealDone(titles_); }, 2s)) {
+  if (wasSettled && !WaitFor([&] { return !app_->RevealDone(Showable()); }, 2s)) {
     Fail("the press on \"Un autre...\" started no new title");
   }
+  replaced_.clear();
 }
 
 void RandomUse::RightPress() {
@@ -553,14 +564,22 @@ void RandomUse::Edit() {
   if (editor == nullptr) {
     Fail("Editer showed no editor with " + Utf8FromWide(data_.filename().wstring()));
   }
+  const auto saved = std::chrono::steady_clock::now();
   if (rewrite) {
-    // Saved from the editor: the titles shown stay those loaded until a reload.
+    // Saved from the editor: the list follows the file, the title on screen stays.
+    replaced_ = Showable();
     shelf_.Rewrite(data_);
+    titles_ = shelf_.Titles(data_);
     Note("saved as " + shelf_.lastEncoding());
   }
   PostMessageW(editor, WM_CLOSE, 0, 0);
   if (!WaitFor([&] { return !IsWindow(editor); })) {
     Fail("the editor did not close");
+  }
+  // The next "Un autre..." draws from the new titles once the program had its second to read them.
+  const auto since = std::chrono::steady_clock::now() - saved;
+  if (rewrite && since < 1s) {
+    Sleep(static_cast<DWORD>(std::chrono::duration_cast<Milliseconds>(1s - since).count()));
   }
 }
 
@@ -821,7 +840,7 @@ void RandomUse::CheckRemembered() {
 }
 
 void RandomUse::CheckSettled() {
-  if (app_->WaitRevealDone(titles_)) {
+  if (app_->WaitRevealDone(Showable())) {
     return;
   }
   const Picture label = app_->LabelPicture();

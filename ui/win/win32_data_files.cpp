@@ -42,32 +42,68 @@ class Win32DataFile final : public DataFile {
   KernelHandle file_;
 };
 
-// The name the system opens at any length: made absolute against the current folder, then given
-// the extended-length form: a name of 260 characters or more fails otherwise, unless the user
-// switched long names on for the whole system.
-std::wstring OpenableName(const FileName& name) {
-  const FileName full = FullPathName(name);
-  return std::wstring(WideView(full.empty() ? name : ExtendedLengthName(full)));
+// The name made absolute against the current folder (the name itself when that fails).
+FileName FullName(const FileName& name) {
+  FileName full = FullPathName(name);
+  return full.empty() ? name : full;
+}
+
+// The name the system opens at any length: the full name in the extended-length form: a name of
+// 260 characters or more fails otherwise, unless the user switched long names on for the whole
+// system.
+std::wstring OpenableName(const FileName& fullName) {
+  return std::wstring(WideView(ExtendedLengthName(fullName)));
+}
+
+FileStamp StampFrom(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite) {
+  return {std::uint64_t{sizeHigh} << 32 | sizeLow,
+          std::uint64_t{lastWrite.dwHighDateTime} << 32 | lastWrite.dwLowDateTime};
 }
 
 }  // namespace
 
-std::unique_ptr<DataFile> Win32DataFiles::Open(const FileName& name) {
+std::optional<OpenedDataFile> OpenDataFile(const FileName& name) {
+  FileName fullName = FullName(name);
   // Others may go on writing or renaming the file while it is read: it is read as it comes.
   const HANDLE file =
-      CreateFileW(OpenableName(name).c_str(), GENERIC_READ,
+      CreateFileW(OpenableName(fullName).c_str(), GENERIC_READ,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return nullptr;
+    return std::nullopt;
   }
   KernelHandle owned(file);
   // Only a file on a disk ends: a pipe, a serial port or the console would hold the window's
   // thread in the first read for as long as nothing comes, so they do not open as data files.
   if (GetFileType(owned.get()) != FILE_TYPE_DISK) {
+    return std::nullopt;
+  }
+  // Taken before the first byte is read: a change while it is read makes a newer version.
+  BY_HANDLE_FILE_INFORMATION information{};
+  FileStamp stamp;
+  if (GetFileInformationByHandle(owned.get(), &information)) {
+    stamp =
+        StampFrom(information.nFileSizeHigh, information.nFileSizeLow, information.ftLastWriteTime);
+  }
+  return OpenedDataFile{ReadingFrom(std::move(owned)), std::move(fullName), stamp};
+}
+
+std::optional<FileStamp> StampOf(const FileName& name) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(OpenableName(FullName(name)).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::nullopt;
+  }
+  return StampFrom(data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
+}
+
+std::unique_ptr<DataFile> Win32DataFiles::Open(const FileName& name) {
+  std::optional<OpenedDataFile> opened = OpenDataFile(name);
+  if (!opened) {
     return nullptr;
   }
-  return ReadingFrom(std::move(owned));
+  lastOpened_ = Opened{std::move(opened->fullName), opened->stamp};
+  return std::move(opened->file);
 }
 
 std::unique_ptr<DataFile> ReadingFrom(KernelHandle file) {
