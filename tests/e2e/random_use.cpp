@@ -293,6 +293,7 @@ class RandomUse {
   void Reload();
   void RewriteAndReload();
   void About();
+  void SwitchSounds();
   void DeleteAndReload();
   void Drop();
   void DropFolder();
@@ -340,6 +341,7 @@ class RandomUse {
   fs::path data_;                     // the name the program remembers
   std::vector<std::wstring> titles_;  // of the file last loaded, as it is now on disk
   std::vector<std::wstring> replaced_;
+  bool soundsOn_ = true;              // as the registry has it, for this run and the next
 };
 
 const std::vector<RandomUse::Action> RandomUse::kActions = {
@@ -357,6 +359,7 @@ const std::vector<RandomUse::Action> RandomUse::kActions = {
     {"Recharger", 3, &RandomUse::Reload, false},
     {"the file rewritten, then Recharger", 4, &RandomUse::RewriteAndReload, false},
     {"A propos", 5, &RandomUse::About, true},
+    {"Sons", 2, &RandomUse::SwitchSounds, true},
     {"the file deleted, then Recharger", 3, &RandomUse::DeleteAndReload, false},
     {"files dropped", 4, &RandomUse::Drop, false},
     {"a folder dropped", 1, &RandomUse::DropFolder, false},
@@ -586,6 +589,22 @@ void RandomUse::Edit() {
 void RandomUse::Reload() {
   ChooseInMenu(MenuCommand::Reload);
   Loaded(data_);
+}
+
+// The sounds go off or on, and the registry says which.
+void RandomUse::SwitchSounds() {
+  soundsOn_ = !soundsOn_;
+  Note(soundsOn_ ? "on" : "off");
+  ChooseInMenu(MenuCommand::Sounds);
+  const std::vector<BYTE> stored{static_cast<BYTE>(soundsOn_ ? 1 : 0), 0, 0, 0};
+  if (!WaitFor(
+          [&] {
+            const std::optional<RegistryValue> value = ReadStoredSoundsSwitch();
+            return value && value->type == REG_DWORD && value->bytes == stored;
+          },
+          2s)) {
+    Fail(std::string("Sons did not store the sounds ") + (soundsOn_ ? "on" : "off"));
+  }
 }
 
 void RandomUse::RewriteAndReload() {
