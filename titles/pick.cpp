@@ -130,4 +130,45 @@ std::int32_t TitleRounds::Draw(std::uint32_t seed, std::int32_t count) {
   return static_cast<std::int32_t>(entry);
 }
 
+void TitleRounds::Rebuild(const std::vector<bool>& drawn, std::int64_t last) {
+  Reset(static_cast<std::int32_t>(drawn.size()));
+  for (std::size_t entry = 0; entry < drawn.size(); ++entry) {
+    if (drawn[entry]) {
+      Flip(entry);
+    }
+  }
+  last_ = last;
+}
+
+void TitleRounds::RemoveEntry(std::int32_t entry) {
+  const auto removed = static_cast<std::size_t>(entry);
+  if (removed >= count_) {
+    return;
+  }
+  std::vector<bool> drawn(count_);
+  for (std::size_t i = 0; i < count_; ++i) {
+    drawn[i] = Drawn(i);
+  }
+  drawn.erase(drawn.begin() + static_cast<std::ptrdiff_t>(removed));
+  const std::int64_t last = last_ == entry ? -1 : last_ > entry ? last_ - 1 : last_;
+  Rebuild(drawn, last);
+}
+
+void TitleRounds::InsertEntry(std::int32_t entry, bool drawnAlready) {
+  const auto inserted = static_cast<std::size_t>(entry);
+  if (count_ == 0 || inserted > count_) {
+    return;
+  }
+  std::vector<bool> drawn(count_);
+  for (std::size_t i = 0; i < count_; ++i) {
+    drawn[i] = Drawn(i);
+  }
+  drawn.insert(drawn.begin() + static_cast<std::ptrdiff_t>(inserted), drawnAlready);
+  std::int64_t last = last_ >= entry ? last_ + 1 : last_;
+  if (last < 0 && drawnAlready) {
+    last = entry;
+  }
+  Rebuild(drawn, last);
+}
+
 }  // namespace zapotine

@@ -58,11 +58,20 @@ class TitleRounds {
   // Entries not drawn yet in this round.
   std::int32_t Remaining() const { return remaining_; }
 
+  // The list lost its entry `entry`: the entries after it move up one, and every other entry
+  // keeps whether it was drawn in this round. Before any draw, nothing is remembered to change.
+  void RemoveEntry(std::int32_t entry);
+  // An entry came into the list at `entry`, drawn in this round or not; the entries from there on
+  // move down one, keeping theirs. An entry put back drawn is the one drawn last when none is.
+  void InsertEntry(std::int32_t entry, bool drawn);
+
  private:
   static constexpr std::size_t kBlockShift = 9;  // 512 entries a block
   static constexpr std::size_t kWordsPerBlock = (std::size_t{1} << kBlockShift) / 64;
 
   void Reset(std::int32_t count);
+  // Rebuilds the round from each entry's drawn state, keeping the meaning of a set bit.
+  void Rebuild(const std::vector<bool>& drawn, std::int64_t last);
   bool Drawn(std::size_t entry) const {
     return ((bits_[entry / 64] >> (entry % 64) & 1u) != 0) != (drawnBit_ == 0);
   }

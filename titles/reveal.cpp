@@ -9,6 +9,8 @@ void Reveal::Start(const TitleList& titles) {
     return ShowWholeTitle(titles);
   }
   view_.ShowStage(RevealStage::Typing);
+  closed_ = false;
+  seen_ = false;
   shown_ = 0;
   title_.clear();
   view_.SetLabelText({});
@@ -32,6 +34,8 @@ void Reveal::Tick() {
 // never shows a title in the typing look.
 void Reveal::ShowWholeTitle(const TitleList& titles) {
   PickTitle(titles);
+  closed_ = true;
+  seen_ = false;
   view_.ShowStage(RevealStage::Finished);
   shown_ = title_.size();
   view_.SetLabelText(ShownText());
@@ -42,6 +46,10 @@ void Reveal::ShowWholeTitle(const TitleList& titles) {
 }
 
 void Reveal::Close() {
+  if (seen_) {
+    return;  // a late tick: the title was whole, and now shows as seen
+  }
+  closed_ = true;
   view_.PlayClosingSound();
   view_.ShowStage(RevealStage::Finished);
   view_.StopTicking();
@@ -58,12 +66,46 @@ void Reveal::AnnounceOnce() {
 
 void Reveal::PickTitle(const TitleList& titles) {
   shown_ = 0;
+  entry_ = -1;
   if (titles.IsEmpty()) {
     title_.clear();
     return;
   }
   const std::int32_t index = rounds_.Draw(ClockSeed(clock_.Now()), titles.TitleCount());
   title_ = titles.TitleText(index);
+  entry_ = index;
+}
+
+std::int32_t Reveal::FinishedEntry() const {
+  if (!closed_ || seen_ || title_.empty() || shown_ != title_.size()) {
+    return -1;
+  }
+  return entry_;
+}
+
+void Reveal::MarkSeen(std::int32_t removed, bool listKept) {
+  if (listKept) {
+    rounds_.RemoveEntry(removed);
+  } else {
+    rounds_.StartAfresh();
+  }
+  seen_ = true;
+  entry_ = -1;
+  view_.ShowStage(RevealStage::Seen);
+  view_.SetLabelText(title_ + u" : vu !");
+  view_.AnnounceTitle();
+}
+
+void Reveal::PutBack(std::int32_t inserted, bool listKept) {
+  if (listKept) {
+    rounds_.InsertEntry(inserted, /*drawn=*/true);
+  } else {
+    rounds_.StartAfresh();
+  }
+  seen_ = false;
+  entry_ = inserted;
+  view_.ShowStage(RevealStage::Finished);
+  view_.SetLabelText(title_);
 }
 
 }  // namespace zapotine
