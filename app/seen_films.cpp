@@ -102,6 +102,11 @@ EditOutcome SeenFilms::MarkSeen(const FileName& dataFile, TitleList& titles, std
             QuotedTitle(title) + " n'est plus dans le fichier de données : rien n'a été retiré."};
   }
 
+  if (found->readsOtherwise) {
+    return {false, "Sans " + QuotedTitle(title) + ", " + Quoted(dataFile) +
+                       " ne se lirait plus de la même façon : rien n'a été retiré."};
+  }
+
   std::optional<FileContent> seen;
   try {
     if (files_.Exists(seenList)) {

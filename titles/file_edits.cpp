@@ -11,6 +11,8 @@ namespace zapotine {
 namespace {
 
 constexpr char16_t kCtrlZ = u'\x1A';
+// More than the longest first line that can be an export's header.
+constexpr std::size_t kHeaderLookahead = 4096;
 constexpr std::string_view kListFilmsHeader = "Position,Name,Year,URL,Description";
 // Beside the data file: "films.txt" gives "films - déjà vus.txt".
 constexpr std::u16string_view kSeenListSuffix = u" - déjà vus.txt";
@@ -391,6 +393,17 @@ ByteCut CutFor(std::string_view file, const EntrySpan& entry, const FileLayout& 
   if (onlyEntry && !layout.isExport) {
     return OnlyEntryCut(file, layout);
   }
+  if (!layout.isExport) {
+    // After a lone CR, an LF would join the line end: the next line's leading LF, once this
+    // line goes, must not follow that CR. This line's CR LF takes the place of the CR instead.
+    const Units units(file, layout.encoding);
+    const std::size_t unit = units.Size();
+    const bool crBefore =
+        entry.start >= layout.markLength + unit && units.Is(entry.start - unit, kCr);
+    if (crBefore && entry.end < layout.dataEnd && units.Is(entry.end, kLf)) {
+      return {entry.start - unit, entry.textEnd};
+    }
+  }
   if (entry.end == entry.textEnd && entry.end == layout.dataEnd) {
     return {entry.start - entry.lineEndBefore, entry.end};
   }
@@ -410,6 +423,40 @@ bool HoldsTitles(std::string_view file, const FileLayout& layout, const TitleLis
   });
   return same && count == titles.TitleCount();
 }
+
+namespace {
+
+// Whether the file less `cut` reads in the same way: the same mark, the same kind, the same
+// encoding. The first bytes decide the mark and whether a file is an export, and a file without a
+// mark is UTF-8 or Windows-1252 by all of its data: a first line going may uncover a mark or an
+// export's header, and a line going may take the only byte that was not UTF-8 with it.
+bool ReadsAlike(std::string_view file, const ByteCut& cut, const FileLayout& layout) {
+  const std::string_view before = file.substr(0, cut.start);
+  const std::string_view after = file.substr(cut.end);
+  const std::string start =
+      std::string(before.substr(0, kHeaderLookahead)) +
+      std::string(after.substr(0, kHeaderLookahead - std::min(before.size(), kHeaderLookahead)));
+  const ByteOrderMark mark = FindByteOrderMark(start, /*whole=*/true).value_or(ByteOrderMark{});
+  if (mark.length != layout.markLength || (mark.length != 0 && mark.encoding != layout.encoding)) {
+    return false;
+  }
+  const bool isExport = WatchlistCsv::Recognise(start.data(), mark.length, start.size(),
+                                                CsvUnitsOf(layout.encoding), /*atEnd=*/true)
+                            .kind == CsvHeaderVerdict::kExport;
+  if (isExport != layout.isExport) {
+    return false;
+  }
+  if (mark.length != 0) {
+    return true;
+  }
+  Utf8Check check;
+  check.Add(before);
+  check.Add(after.substr(0, layout.dataEnd - cut.end));
+  // Plain ASCII reads the same either way.
+  return !check.SawNonAscii() || check.UnmarkedEncoding() == layout.encoding;
+}
+
+}  // namespace
 
 std::optional<FoundEntry> FindEntryToTake(std::string_view file, const EntryChoice& choice) {
   const FileLayout layout = LayoutOf(file);
@@ -431,6 +478,7 @@ std::optional<FoundEntry> FindEntryToTake(std::string_view file, const EntryChoi
     found = FoundEntry{{},
                        entry.index,
                        drawnStill,
+                       false,
                        std::string(file.substr(entry.start, entry.textEnd - entry.start)),
                        DecodeText(entry.title, layout.encoding)};
     found->cut = CutFor(file, entry, layout, /*onlyEntry=*/false);
@@ -442,6 +490,9 @@ std::optional<FoundEntry> FindEntryToTake(std::string_view file, const EntryChoi
   }
   if (found && found->cut.start == found->cut.end) {
     return std::nullopt;  // the one empty title of a file without data is nowhere to take
+  }
+  if (found) {
+    found->readsOtherwise = !ReadsAlike(file, found->cut, layout);
   }
   return found;
 }

@@ -80,6 +80,8 @@ struct FoundEntry {
   ByteCut cut;
   std::int32_t index = 0;
   bool drawnStill = false;  // the file still holds the loaded list: index is the drawn entry
+  // Taking it out would make the rest read otherwise: another mark, kind or encoding.
+  bool readsOtherwise = false;
   std::string entryBytes;   // the entry's own bytes (a whole record without its row end)
   std::u16string title;
 };
