@@ -73,6 +73,8 @@ const std::vector<LineCase> kLineCases = {
     {"the only entry, without one", "Cléo", 0, "", false},
     {"an empty entry before it stays", "Alien\r\n\r\nCléo\r\n", 0, "\r\nCléo\r\n"},
     {"an empty entry before the last keeps its line end", "Alien\r\n\r\nCléo", 2, "Alien\r\n\r\n"},
+    {"a line starting with an LF after a lone CR keeps it", "Alien\r\r\n\nCléo\r\n", 1,
+     "Alien\r\n\nCléo\r\n"},
     {"the second of two equal titles", "Alien\r\nCléo\r\nAlien\r\n", 2, "Alien\r\nCléo\r\n"},
     {"the Ctrl-Z and what follows stay", "Alien\r\nCléo\x1A suite\r\nx", 0, "Cléo\x1A suite\r\nx"},
     {"last before a Ctrl-Z, without a line end", "Alien\r\nCléo\x1A suite", 1, "Alien\x1A suite"},
@@ -154,6 +156,28 @@ TEST_CASE("Vu ! takes a watchlist export's whole record out, and it still reads 
     CHECK(TitlesOf(ListOf(cut)) == Without(TitlesOf(ListOf(record.before)), record.entry));
     CHECK(LayoutOf(cut).isExport);
   }
+}
+
+TEST_CASE("An entry whose going would make the rest read otherwise is not taken") {
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"an export's header uncovered", "Alien\r\nDate,Name,Year,Letterboxd URI\r\nd,B,1985,u\r\n"},
+      {"a byte order mark uncovered",
+       "\r\xEF\xBB\xBF"
+       "Alien"},
+      {"the only byte that was not UTF-8", "Cl\xE9o\r\nAm\xC3\xA9lie\r\n"},
+  };
+  for (const Case& change : cases) {
+    const std::string caseName = change.name;
+    CAPTURE(caseName);
+    const std::optional<FoundEntry> found = TakeDrawn(change.file, 0);
+    REQUIRE(found);
+    CHECK(found->readsOtherwise);
+  }
+  CHECK_FALSE(TakeDrawn("Cl\xE9o\r\nAlien\r\n", 0)->readsOtherwise);  // plain ASCII is both
 }
 
 TEST_CASE("A file changed since it was loaded loses the first entry of the same title") {
