@@ -102,6 +102,11 @@ void Reveal::PutBack(std::int32_t inserted, bool listKept) {
   } else {
     rounds_.StartAfresh();
   }
+  if (!seen_) {
+    // Another title is on screen by now: it only moved in the list, or is no entry of it any more.
+    entry_ = !listKept ? -1 : entry_ >= inserted ? entry_ + 1 : entry_;
+    return;
+  }
   seen_ = false;
   entry_ = inserted;
   view_.ShowStage(RevealStage::Finished);

@@ -27,6 +27,8 @@ constexpr UINT kLetterDelayMs = 1;
 constexpr UINT_PTR kAnotherButtonSubclassId = 1;
 // Sent by "Un autre..." to its window when the right mouse button goes down on it.
 constexpr UINT kAnotherButtonRightDown = WM_APP + 1;
+// Sent by "Un autre..." to its window for a key the window answers: Delete, Ctrl+Z.
+constexpr UINT kAnotherButtonShortcut = WM_APP + 2;
 
 // The layout, in pixels at 96 dots per inch.
 constexpr SIZE kClientSize{695, 95};
@@ -185,6 +187,7 @@ std::optional<FileName> MainWindow::RunOpenDialog() {
 }
 
 void MainWindow::ShowContextMenu(MenuOpening opening) {
+  UpdateContextMenu(contextMenu_.get(), reveal_.FinishedEntry() >= 0, seenFilms_.TitleToPutBack());
   if (opening == MenuOpening::Mouse) {
     return RunMenuCommand(PopupAtCursor(contextMenu_.get(), hwnd()));
   }
@@ -207,6 +210,10 @@ void MainWindow::RunMenuCommand(MenuCommand command) {
       return ShowAboutBox();
     case MenuCommand::Quit:
       return Quit();
+    case MenuCommand::MarkSeen:
+      return MarkSeen();
+    case MenuCommand::PutBack:
+      return PutBack();
     case MenuCommand::None:
       return;
   }
@@ -215,7 +222,9 @@ void MainWindow::RunMenuCommand(MenuCommand command) {
 void MainWindow::PickFromLoaded(const std::optional<FileName>& loaded) {
   // Whatever list the load leaves, even one cut short by an error, its titles all come anew.
   reveal_.StartAfresh();
+  seenFilms_.ListLoaded(loader_.LoadedStamp());
   if (loaded) {
+    loadedFile_ = *loaded;
     PickAnother();
   }
 }
@@ -250,6 +259,46 @@ void MainWindow::EditDataFile() {
   RunExternal(hwnd(), EditorStartFor(settings_.DataFileName()));
 }
 
+void MainWindow::MarkSeen() {
+  const std::int32_t entry = reveal_.FinishedEntry();
+  if (entry < 0) {
+    return;
+  }
+  const std::u16string title(reveal_.ShownText());
+  const EditOutcome outcome = seenFilms_.MarkSeen(loadedFile_, titles_, entry, title);
+  if (!outcome.done) {
+    return ShowErrorBox(kEditErrorCaption, outcome.message);
+  }
+  reveal_.MarkSeen(outcome.entry, outcome.listKept);
+}
+
+void MainWindow::PutBack() {
+  if (!seenFilms_.TitleToPutBack()) {
+    return;
+  }
+  const EditOutcome outcome = seenFilms_.PutBack(titles_);
+  if (!outcome.done) {
+    return ShowErrorBox(kEditErrorCaption, outcome.message);
+  }
+  reveal_.PutBack(outcome.entry, outcome.listKept);
+}
+
+bool MainWindow::OnShortcut(WPARAM key) {
+  // Not while a box or a dialog is up: the window takes no input then.
+  if (!IsWindowEnabled(hwnd())) {
+    return false;
+  }
+  if (key == VK_DELETE) {
+    MarkSeen();
+    return true;
+  }
+  if (key == 'Z' && (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+    PutBack();
+    return true;
+  }
+  return false;
+}
+
 void MainWindow::ShowAboutBox() {
   if (!aboutBox_) {
     aboutBox_.emplace(hwnd(), readLook_);
@@ -258,7 +307,9 @@ void MainWindow::ShowAboutBox() {
 }
 
 void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
-  const Ink ink = titleStage_ == RevealStage::Typing ? palette_.typing : palette_.finished;
+  const Ink ink = titleStage_ == RevealStage::Typing     ? palette_.typing
+                  : titleStage_ == RevealStage::Finished ? palette_.finished
+                                                         : palette_.seen;
   win::FillWithColour(item.hDC, item.rcItem, ink.background);
   SetTextColor(item.hDC, ink.text);
   SetBkColor(item.hDC, ink.background);
@@ -282,6 +333,13 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kAnotherButtonRightDown:
       ShowContextMenu(MenuOpening::Mouse);
       return 0;
+    case kAnotherButtonShortcut:
+      return OnShortcut(wParam) ? 1 : 0;
+    case WM_KEYDOWN:
+      if (OnShortcut(wParam)) {
+        return 0;
+      }
+      return Default(message, wParam, lParam);
     case WM_CONTEXTMENU:
       // Shift+F10 or the Menu key, on the button that has the focus; a right press on the button
       // opened the menu already, and nothing else of the window has one.
@@ -333,6 +391,10 @@ LRESULT CALLBACK MainWindow::AnotherButtonProc(HWND button, UINT message, WPARAM
                                                LPARAM lParam, UINT_PTR, DWORD_PTR self) {
   if (message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK) {
     SendMessageW(reinterpret_cast<MainWindow*>(self)->hwnd(), kAnotherButtonRightDown, 0, 0);
+    return 0;
+  }
+  if (message == WM_KEYDOWN && SendMessageW(reinterpret_cast<MainWindow*>(self)->hwnd(),
+                                            kAnotherButtonShortcut, wParam, 0) != 0) {
     return 0;
   }
   return DefSubclassProc(button, message, wParam, lParam);

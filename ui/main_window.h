@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/loading.h"
+#include "app/seen_films.h"
 #include "settings/settings.h"
 #include "titles/reveal.h"
 #include "titles/title_list.h"
@@ -23,6 +24,7 @@
 #include "ui/win/registry_store.h"
 #include "ui/win/text_drawing.h"
 #include "ui/win/win32_data_files.h"
+#include "ui/win/win32_file_system.h"
 #include "ui/win/window.h"
 
 namespace zapotine {
@@ -68,6 +70,12 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   void ReloadDataFile();
   void ShowAboutBox();
   void Quit() { PostMessageW(hwnd(), WM_CLOSE, 0, 0); }
+  // "Vu !": the finished title on screen leaves the data file for the list of films seen.
+  void MarkSeen();
+  // "Remettre": the title "Vu !" took out last comes back.
+  void PutBack();
+  // Delete and Ctrl+Z, wherever the window's keyboard focus is.
+  bool OnShortcut(WPARAM key);
 
   // Types a title from the file a load read; nothing when the load gave up.
   void PickFromLoaded(const std::optional<FileName>& loaded);
@@ -94,6 +102,10 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   Reveal reveal_{*this, clock_};
   win::Win32DataFiles files_;
   DataFileLoader loader_{files_, settings_, titles_, *this};
+  win::Win32FileSystem fileSystem_;
+  SeenFilms seenFilms_{fileSystem_};
+  // The file the list was read from.
+  FileName loadedFile_;
 
   // The window's parts.
   HWND titleLabel_ = nullptr;

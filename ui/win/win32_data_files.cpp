@@ -17,6 +17,16 @@ class Win32DataFile final : public DataFile {
  public:
   explicit Win32DataFile(KernelHandle file) : file_(std::move(file)) {}
 
+  std::optional<FileStamp> Stamp() override {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(file_.get(), &information)) {
+      return std::nullopt;
+    }
+    return FileStamp{std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow,
+                     std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32 |
+                         information.ftLastWriteTime.dwLowDateTime};
+  }
+
   std::uint64_t SizeHint() override {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file_.get(), &size) || size.QuadPart < 0) {
@@ -42,15 +52,14 @@ class Win32DataFile final : public DataFile {
   KernelHandle file_;
 };
 
-// The name the system opens at any length: made absolute against the current folder, then given
-// the extended-length form: a name of 260 characters or more fails otherwise, unless the user
-// switched long names on for the whole system.
+}  // namespace
+
+// Made absolute against the current folder, then given the extended-length form: a name of 260
+// characters or more fails otherwise, unless the user switched long names on for the whole system.
 std::wstring OpenableName(const FileName& name) {
   const FileName full = FullPathName(name);
   return std::wstring(WideView(full.empty() ? name : ExtendedLengthName(full)));
 }
-
-}  // namespace
 
 std::unique_ptr<DataFile> Win32DataFiles::Open(const FileName& name) {
   // Others may go on writing or renaming the file while it is read: it is read as it comes.
