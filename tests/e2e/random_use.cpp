@@ -509,8 +509,10 @@ void RandomUse::ShiftF10() {
     }
     return;
   }
-  // The first item is selected: Enter chooses a data file.
+  // The first item is selected: past "Vu !" and "Remettre", Enter chooses a data file.
   Note("Enter, the dialog cancelled");
+  PressKeys({VK_DOWN});
+  PressKeys({VK_DOWN});
   PressKeys({VK_RETURN});
   const HWND dialog = WaitModal(app_->WaitOpenDialog(), "the file dialog");
   CancelDialog(dialog, cancelWay);
