@@ -59,7 +59,7 @@ std::wstring PutBackItemText(std::u16string_view title) {
     i += length;
   }
   std::wstring text = L"&Remettre « ";
-  for (const wchar_t character : WideView(shown)) {
+  for (const wchar_t character : win::WideView(shown)) {
     // An "&" would mark an access letter; a tab or a line end would break the item.
     if (character == L'&') {
       text += L"&&";
@@ -72,12 +72,14 @@ std::wstring PutBackItemText(std::u16string_view title) {
 
 void UpdateContextMenu(HMENU menu, bool canMarkSeen,
                        const std::optional<std::u16string>& titleToPutBack) {
+  const UINT enabled = MF_ENABLED;
+  const UINT greyed = MF_GRAYED;
   EnableMenuItem(menu, static_cast<UINT>(MenuCommand::MarkSeen),
-                 MF_BYCOMMAND | (canMarkSeen ? MF_ENABLED : MF_GRAYED));
+                 MF_BYCOMMAND | (canMarkSeen ? enabled : greyed));
   const std::wstring putBack =
       titleToPutBack ? PutBackItemText(*titleToPutBack) : std::wstring(kItems[1].text);
   ModifyMenuW(menu, static_cast<UINT>(MenuCommand::PutBack),
-              MF_BYCOMMAND | MF_STRING | (titleToPutBack ? MF_ENABLED : MF_GRAYED),
+              MF_BYCOMMAND | MF_STRING | (titleToPutBack ? enabled : greyed),
               static_cast<UINT_PTR>(MenuCommand::PutBack), putBack.c_str());
 }
 
