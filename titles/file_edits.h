@@ -82,7 +82,7 @@ struct FoundEntry {
   bool drawnStill = false;  // the file still holds the loaded list: index is the drawn entry
   // Taking it out would make the rest read otherwise: another mark, kind or encoding.
   bool readsOtherwise = false;
-  std::string entryBytes;   // the entry's own bytes (a whole record without its row end)
+  std::string entryBytes;  // the entry's own bytes (a whole record without its row end)
   std::u16string title;
 };
 
