@@ -39,6 +39,7 @@ std::optional<FileName> DataFileLoader::OpenStoreAndRead(FileName name) {
   // The remembered name, which is not always `name`: a file the user pointed at replaces it
   // only once it is read (LoadChosen).
   settings_.Save();
+  loadedStamp_ = file->Stamp();
   host_.ListReplaced();
   ReadTitleList(*file, titles_);
   return name;

@@ -54,6 +54,9 @@ class DataFileLoader {
   // is stored again before reading, as every load does.
   std::optional<FileName> LoadChosen(FileName chosen);
 
+  // The size and last write time the file last read had when it was opened.
+  std::optional<FileStamp> LoadedStamp() const { return loadedStamp_; }
+
  private:
   // Opens `name` or whatever the user chooses instead, then stores the remembered name and
   // reads the file.
@@ -63,6 +66,7 @@ class DataFileLoader {
   Settings& settings_;
   TitleList& titles_;
   LoadHost& host_;
+  std::optional<FileStamp> loadedStamp_;
 };
 
 }  // namespace zapotine

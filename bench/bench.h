@@ -46,6 +46,11 @@ void ReloadLoop(const std::string& path, int reloads, int every, std::uint64_t m
 // command's exit status.
 int MeasureCommand(char** command);
 
+// "Vu !" on the middle title of a copy of `path`, `rounds` times, each beside `cp` of the same
+// file, printed as "key value" lines: medians of its time, of cp's, of their ratio, and the peak
+// resident size it added, in bytes and as a share of the file's size.
+void MeasureSeen(const std::string& path, int rounds);
+
 // Resident and peak resident size of this process, in bytes (0 where unknown).
 std::size_t ResidentBytes();
 std::size_t PeakResidentBytes();

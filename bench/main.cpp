@@ -24,6 +24,8 @@ constexpr std::string_view kUsage =
     "       zapotine_bench reload FILE [K [E [L]]]\n"
     "                                           rewrite and reload FILE K times (1000) with up\n"
     "                                           to L lines (50000), resident size every E (100)\n"
+    "       zapotine_bench seen FILE [R]        \"Vu !\" on a copy of FILE beside cp of it, R\n"
+    "                                           rounds (11): medians of the times, memory\n"
     "       zapotine_bench time COMMAND [ARG...]\n"
     "                                           run COMMAND once, its output thrown away; print\n"
     "                                           its processor, user, system and wall times (ms)\n"
@@ -77,6 +79,10 @@ int Run(int argc, char** argv) {
     bench::ReloadLoop(argv[2], static_cast<int>(Number(argc, argv, 3, 1000)),
                       static_cast<int>(Number(argc, argv, 4, 100)),
                       static_cast<std::uint64_t>(Number(argc, argv, 5, 50000)));
+    return 0;
+  }
+  if (command == "seen" && (argc == 3 || argc == 4)) {
+    bench::MeasureSeen(argv[2], static_cast<int>(Number(argc, argv, 3, 11)));
     return 0;
   }
   if (command == "time" && argc >= 3) {

@@ -6,6 +6,9 @@
 #                                  a watchlist export of 10^6 films against the plain file of
 #                                  the same titles (processor time, memory), and the rounds' draw
 #                                  among 10^7 entries; RUNS rounds in turn (default 21)
+#   scripts/bench.sh seen [RUNS]   "Vu !" on a file of 10^6 titles beside cp of the same file on
+#                                  the same disk (processor time of the steps, peak memory
+#                                  added); RUNS rounds in turn (default 11)
 #   scripts/bench.sh startup [N [NAME=PROGRAM.exe ...]]
 #                                  start-up under Wine: builds the x86_64 program, launches it
 #                                  with its sounds on and off, any other programs named and a bare
@@ -234,6 +237,9 @@ mode=loads
 if [[ ${1:-} == exports ]]; then
     mode=exports
     runs=${2:-21}
+elif [[ ${1:-} == seen ]]; then
+    mode=seen
+    runs=${2:-11}
 else
     largest=${1:-7}
     runs=${ZAPOTINE_BENCH_RUNS:-20}
@@ -278,6 +284,34 @@ echo "- $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpu
 echo "- $(uname -sr), $(g++ --version | head -n 1)"
 echo
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+if [[ $mode == seen ]]; then
+    "$bench" generate 1000000 "$work/films.txt"
+    seen=$("$bench" seen "$work/films.txt" "$runs")
+    echo "## \"Vu !\" on 1,000,000 titles ($(field "$seen" file_bytes) bytes), medians of $runs rounds"
+    echo
+    echo "Each round: a fresh copy of the file loaded, \"Vu !\" on its middle title (read, find,"
+    echo "append and flush the list of films seen, write and flush the new file, swap it in, read the"
+    echo "list back), then \`cp\` of the same file on the same disk."
+    echo
+    echo "| figure | value |"
+    echo "|---|---:|"
+    echo "| \"Vu !\" ms | $(field "$seen" seen_ms) |"
+    echo "| \`cp\` ms | $(field "$seen" cp_ms) |"
+    echo "| ratio, median of the rounds | $(field "$seen" ratio_median) |"
+    echo "| peak memory added, bytes | $(field "$seen" peak_growth_bytes) |"
+    echo "| peak memory added ÷ file size | $(field "$seen" peak_growth_of_file) |"
+    echo
+    echo "## Targets"
+    echo
+    echo "| target | measured | verdict |"
+    echo "|---|---|---|"
+    ratio=$(field "$seen" ratio_median)
+    growth=$(field "$seen" peak_growth_of_file)
+    echo "| \"Vu !\" within 1.5 × \`cp\` | $ratio | $(verdict "$(awk -v r="$ratio" 'BEGIN { print (r <= 1.5) }')") |"
+    echo "| extra memory ≤ the file's size | $growth × | $(verdict "$(awk -v g="$growth" 'BEGIN { print (g <= 1.0) }')") |"
+    exit
+fi
 
 if [[ $mode == exports ]]; then
     exports_bench "$runs"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/loading.h"
+#include "app/seen_films.h"
 #include "settings/settings.h"
 #include "titles/data_file.h"
 #include "titles/pick.h"
@@ -102,7 +103,9 @@ class RecordingView final : public RevealView {
   }
   void ShowStage(RevealStage look) override {
     labelStage = look;
-    requests.push_back(look == RevealStage::Typing ? "red" : "navy");
+    requests.push_back(look == RevealStage::Typing     ? "red"
+                       : look == RevealStage::Finished ? "navy"
+                                                       : "grey");
   }
   void StartTicking() override {
     ticking = true;
@@ -168,6 +171,115 @@ class MemoryDataFiles final : public DataFiles {
         found->second, 1 << 20,
         failing == failAfter.end() ? std::nullopt : std::optional(failing->second));
   }
+};
+
+// Files in memory, written through the steps a write to disk takes. `failAtStep` makes the step of
+// that number (counted from 0 across every step that changes something) fail, after doing half of
+// its work where a real one could (half an append, half a write), as a full disk would.
+class MemoryFileSystem final : public FileSystem {
+ public:
+  struct File {
+    std::string bytes;
+    std::uint64_t lastWrite = 0;
+    bool readOnly = false;
+  };
+  std::map<FileName, File> files;
+  std::optional<int> failAtStep;
+  int steps = 0;
+  // What each changing step was, in order.
+  std::vector<std::string> log;
+
+  FileContent Read(const FileName& name) override {
+    const File& file = Existing(name);
+    return {file.bytes, {file.bytes.size(), file.lastWrite}, file.readOnly};
+  }
+  bool Exists(const FileName& name) override { return files.count(name) != 0; }
+  void AppendAndFlush(const FileName& name, std::string_view bytes) override {
+    File& file = files[name];
+    if (Step("append")) {
+      file.bytes.append(bytes.substr(0, bytes.size() / 2));
+      Touch(file);
+      throw FileError("Espace insuffisant sur le disque.");
+    }
+    file.bytes.append(bytes);
+    Touch(file);
+  }
+  void CutBack(const FileName& name, std::uint64_t length) override {
+    File& file = Existing(name);
+    Fail("cut back");
+    file.bytes.resize(static_cast<std::size_t>(length));
+    Touch(file);
+  }
+  void Delete(const FileName& name) override {
+    Existing(name);
+    Fail("delete");
+    files.erase(name);
+  }
+  std::unique_ptr<NewFile> CreateNew(const FileName& name) override {
+    if (Exists(name)) {
+      throw FileError("Le fichier existe.");
+    }
+    Fail("new file");
+    files[name] = {};
+    return std::make_unique<MemoryNewFile>(*this, name);
+  }
+  FileStamp Swap(const FileName& replacement, const FileName& target) override {
+    Existing(replacement);
+    Fail("swap");
+    File moved = files[replacement];
+    moved.readOnly = files[target].readOnly;
+    Touch(moved);
+    files[target] = moved;
+    files.erase(replacement);
+    return {moved.bytes.size(), moved.lastWrite};
+  }
+  std::string ReadOnlyReason() override { return "Accès refusé."; }
+
+  // Another program writes the file.
+  void WriteFromElsewhere(const FileName& name, std::string bytes) {
+    files[name].bytes = std::move(bytes);
+    Touch(files[name]);
+  }
+
+ private:
+  class MemoryNewFile final : public NewFile {
+   public:
+    MemoryNewFile(MemoryFileSystem& system, FileName name) : system_(system), name_(name) {}
+    void Write(std::string_view bytes) override {
+      File& file = system_.files.at(name_);
+      if (system_.Step("write")) {
+        file.bytes.append(bytes.substr(0, bytes.size() / 2));
+        throw FileError("Espace insuffisant sur le disque.");
+      }
+      file.bytes.append(bytes);
+    }
+    void Flush() override { system_.Fail("flush"); }
+
+   private:
+    MemoryFileSystem& system_;
+    FileName name_;
+  };
+
+  File& Existing(const FileName& name) {
+    const auto found = files.find(name);
+    if (found == files.end()) {
+      throw FileError("Le fichier spécifié est introuvable.");
+    }
+    return found->second;
+  }
+  // Counts a changing step; true when it is the one that fails.
+  bool Step(const char* what) {
+    log.emplace_back(what);
+    return failAtStep && steps++ == *failAtStep;
+  }
+  void Fail(const char* what) {
+    if (Step(what)) {
+      throw FileError(std::string("Échec : ") + what);
+    }
+  }
+  void Touch(File& file) { file.lastWrite = ++clock_; }
+
+  std::uint64_t clock_ = 1000;
 };
 
 }  // namespace zapotine::testing

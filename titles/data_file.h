@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,14 @@ class ListTooLargeError : public InOutError {
 inline constexpr std::string_view kOutOfMemoryMessage =
     "Mémoire insuffisante pour lire tout le fichier de données";
 
+// What tells a file's version on disk without reading it: its size and its last write time (in
+// the system's own units), as they were when it was opened or written.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::uint64_t lastWrite = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 // An open data file, read from its start to its end.
 class DataFile {
  public:
@@ -52,6 +61,9 @@ class DataFile {
   // The file's size in bytes when it was opened, 0 when unknown. Only a hint for the size of the
   // buffer the file is read into: the file may still change while it is read.
   virtual std::uint64_t SizeHint() { return 0; }
+
+  // The file's size and last write time when it was opened, nothing when unknown.
+  virtual std::optional<FileStamp> Stamp() { return std::nullopt; }
 
   // Fills the front of `buffer` and returns how many bytes it holds; 0 means the end of the file.
   // Throws InOutError when the file cannot be read.

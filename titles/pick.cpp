@@ -161,4 +161,35 @@ void TitleRounds::CarryOver(std::int32_t count, const std::vector<std::int32_t>&
   last_ = last;
 }
 
+void TitleRounds::RemoveEntry(std::int32_t entry) {
+  if (entry < 0 || static_cast<std::size_t>(entry) >= count_) {
+    return;
+  }
+  std::vector<std::int32_t> drawn = DrawnInRound();
+  std::erase(drawn, entry);
+  for (std::int32_t& other : drawn) {
+    other -= other > entry ? 1 : 0;
+  }
+  const std::int64_t last = last_ == entry ? -1 : last_ > entry ? last_ - 1 : last_;
+  CarryOver(static_cast<std::int32_t>(count_) - 1, drawn, static_cast<std::int32_t>(last));
+}
+
+void TitleRounds::InsertEntry(std::int32_t entry, bool drawnAlready) {
+  if (count_ == 0 || entry < 0 || static_cast<std::size_t>(entry) > count_) {
+    return;
+  }
+  std::vector<std::int32_t> drawn = DrawnInRound();
+  for (std::int32_t& other : drawn) {
+    other += other >= entry ? 1 : 0;
+  }
+  if (drawnAlready) {
+    drawn.push_back(entry);
+  }
+  std::int64_t last = last_ >= entry ? last_ + 1 : last_;
+  if (last < 0 && drawnAlready) {
+    last = entry;
+  }
+  CarryOver(static_cast<std::int32_t>(count_) + 1, drawn, static_cast<std::int32_t>(last));
+}
+
 }  // namespace zapotine

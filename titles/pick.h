@@ -66,6 +66,12 @@ class TitleRounds {
   // `count`, none twice) count as drawn in it already, the others are still to come, and `last`
   // (-1 when none) is the entry on the screen, kept out of the first draw of the next round.
   void CarryOver(std::int32_t count, const std::vector<std::int32_t>& drawn, std::int32_t last);
+  // The list lost its entry `entry`: the entries after it move up one, and every other entry
+  // keeps whether it was drawn in this round. Before any draw, nothing is remembered to change.
+  void RemoveEntry(std::int32_t entry);
+  // An entry came into the list at `entry`, drawn in this round or not; the entries from there on
+  // move down one, keeping theirs. An entry put back drawn is the one drawn last when none is.
+  void InsertEntry(std::int32_t entry, bool drawn);
 
  private:
   static constexpr std::size_t kBlockShift = 9;  // 512 entries a block

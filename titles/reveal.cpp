@@ -12,6 +12,8 @@ void Reveal::Start(const TitleList& titles) {
     return ShowWholeTitle(titles);
   }
   view_.ShowStage(RevealStage::Typing);
+  closed_ = false;
+  seen_ = false;
   shown_ = 0;
   title_.clear();
   view_.SetLabelText({});
@@ -35,6 +37,8 @@ void Reveal::Tick() {
 // never shows a title in the typing look.
 void Reveal::ShowWholeTitle(const TitleList& titles) {
   PickTitle(titles);
+  closed_ = true;
+  seen_ = false;
   view_.ShowStage(RevealStage::Finished);
   shown_ = title_.size();
   view_.SetLabelText(ShownText());
@@ -45,6 +49,10 @@ void Reveal::ShowWholeTitle(const TitleList& titles) {
 }
 
 void Reveal::Close() {
+  if (seen_) {
+    return;  // a late tick: the title was whole, and now shows as seen
+  }
+  closed_ = true;
   view_.PlayClosingSound();
   view_.ShowStage(RevealStage::Finished);
   view_.StopTicking();
@@ -61,12 +69,51 @@ void Reveal::AnnounceOnce() {
 
 void Reveal::PickTitle(const TitleList& titles) {
   shown_ = 0;
+  entry_ = -1;
   if (titles.IsEmpty()) {
     title_.clear();
     return;
   }
   const std::int32_t index = rounds_.Draw(ClockSeed(clock_.Now()), titles.TitleCount());
   title_ = titles.TitleText(index);
+  entry_ = index;
+}
+
+std::int32_t Reveal::FinishedEntry() const {
+  if (!closed_ || seen_ || title_.empty() || shown_ != title_.size()) {
+    return -1;
+  }
+  return entry_;
+}
+
+void Reveal::MarkSeen(std::int32_t removed, bool listKept) {
+  if (listKept) {
+    rounds_.RemoveEntry(removed);
+  } else {
+    rounds_.StartAfresh();
+  }
+  seen_ = true;
+  entry_ = -1;
+  view_.ShowStage(RevealStage::Seen);
+  view_.SetLabelText(title_ + u" : vu !");
+  view_.AnnounceTitle();
+}
+
+void Reveal::PutBack(std::int32_t inserted, bool listKept) {
+  if (listKept) {
+    rounds_.InsertEntry(inserted, /*drawn=*/true);
+  } else {
+    rounds_.StartAfresh();
+  }
+  if (!seen_) {
+    // Another title is on screen by now: it only moved in the list, or is no entry of it any more.
+    entry_ = !listKept ? -1 : entry_ >= inserted ? entry_ + 1 : entry_;
+    return;
+  }
+  seen_ = false;
+  entry_ = inserted;
+  view_.ShowStage(RevealStage::Finished);
+  view_.SetLabelText(title_);
 }
 
 void Reveal::CarryRoundOver(const TitleList& before, const TitleList& after) {

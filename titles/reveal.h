@@ -10,8 +10,9 @@
 
 namespace zapotine {
 
-// How the label shows its title: being typed, or complete. The window gives each its colours.
-enum class RevealStage { Typing, Finished };
+// How the label shows its title: being typed, complete, or taken out of the list as seen. The
+// window gives each its colours.
+enum class RevealStage { Typing, Finished, Seen };
 
 // What the reveal drives in the main window.
 class RevealView {
@@ -53,6 +54,16 @@ class Reveal {
   // its text: written twice, each of its entries is matched once.
   void CarryRoundOver(const TitleList& before, const TitleList& after);
 
+  // The entry on screen, whole and finished, that "Vu !" may take out; -1 when there is none.
+  std::int32_t FinishedEntry() const;
+  // The title on screen was taken out of the list: entry `removed` of the list as it was when
+  // `listKept`, the other entries keeping their place; otherwise the list was read afresh. The
+  // title stays, marked as seen, and is told once more.
+  void MarkSeen(std::int32_t removed, bool listKept);
+  // The title last marked seen was put back as entry `inserted` of the list, the others keeping
+  // their place when `listKept`: when it is still on screen, it shows as a finished title again.
+  void PutBack(std::int32_t inserted, bool listKept);
+
   std::u16string_view ShownText() const { return std::u16string_view(title_).substr(0, shown_); }
   std::u16string_view PendingText() const { return std::u16string_view(title_).substr(shown_); }
 
@@ -66,6 +77,9 @@ class Reveal {
   TitleRounds rounds_;
   std::u16string title_;
   std::size_t shown_ = 0;
+  std::int32_t entry_ = -1;  // the entry the title is, -1 when it is none
+  bool closed_ = false;      // the title is whole and in its finished look
+  bool seen_ = false;
   // Each title is announced once, when it is complete; an abandoned one never is.
   bool announcePending_ = false;
 };

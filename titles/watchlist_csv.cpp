@@ -347,28 +347,32 @@ CsvHeaderVerdict WatchlistCsv::Recognise(const char* buffer, std::size_t dataSta
   return RecogniseUnits<ByteUnits>(buffer, dataStart, filled, atEnd);
 }
 
+WatchlistCsv::Columns WatchlistCsv::ColumnsOf(const char* buffer, std::size_t dataStart,
+                                              std::size_t rowsStart) {
+  std::size_t end = rowsStart;
+  // Back over the row end (LF, CR LF, a CR at the end of the data) or the Ctrl-Z.
+  while (end > dataStart) {
+    const char16_t unit = ByteUnits::At(buffer + end - 1);
+    if (unit != kCr && unit != kLf) {
+      break;
+    }
+    --end;
+  }
+  const std::optional<HeaderColumns> columns =
+      HeaderOf<ByteUnits>(buffer + dataStart, end - dataStart);
+  if (!columns) {
+    return {};
+  }
+  return {columns->films, columns->name, columns->year, columns->fields};
+}
+
 WatchlistCsv::WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_t rowsStart)
     : position_(rowsStart), out_(dataStart), rowStart_(rowsStart) {
-  const auto lineEnd = [&](std::size_t unitSize) {
-    std::size_t end = rowsStart;
-    // Back over the row end (LF, CR LF, a CR at the end of the data) or the Ctrl-Z.
-    while (end > dataStart) {
-      const char* at = buffer + end - unitSize;
-      const char16_t unit = ByteUnits::At(at);
-      if (unit != kCr && unit != kLf) {
-        break;
-      }
-      end -= unitSize;
-    }
-    return (end - dataStart) / unitSize;
-  };
-  const std::optional<HeaderColumns> columns = HeaderOf<ByteUnits>(buffer + dataStart, lineEnd(1));
-  if (columns) {
-    inFilms_ = columns->films;
-    nameColumn_ = columns->name;
-    yearColumn_ = columns->year;
-    fieldCount_ = columns->fields;
-  }
+  const Columns columns = ColumnsOf(buffer, dataStart, rowsStart);
+  inFilms_ = columns.films;
+  nameColumn_ = columns.name;
+  yearColumn_ = columns.year;
+  fieldCount_ = columns.fields;
 }
 
 bool WatchlistCsv::Parse(char* buffer, std::size_t end, CsvTitleSink& sink) {

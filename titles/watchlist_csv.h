@@ -68,6 +68,16 @@ class WatchlistCsv {
   static CsvHeaderVerdict Recognise(const char* buffer, std::size_t dataStart, std::size_t filled,
                                     CsvUnits units, bool atEnd);
 
+  // The columns of an export's film rows, from its header line, which runs from `dataStart` to
+  // `rowsStart` (as Recognise found it). A list export has no film rows until its films' header.
+  struct Columns {
+    bool films = true;
+    std::size_t name = 1;
+    std::size_t year = 2;  // SIZE_MAX when the export has no year
+    std::size_t fields = 4;
+  };
+  static Columns ColumnsOf(const char* buffer, std::size_t dataStart, std::size_t rowsStart);
+
   // After Recognise said kExport for the same data. Titles are written from `dataStart` on.
   WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_t rowsStart);
 

@@ -3,11 +3,17 @@
 #include <array>
 #include <stdexcept>
 
+#include "titles/utf16.h"
+#include "ui/win/text.h"
+
 namespace zapotine {
 
 namespace {
 
 constexpr std::array kItems = {
+    MenuItem{MenuCommand::MarkSeen, L"&Vu ! Retirer ce film de la liste\tSuppr"},
+    MenuItem{MenuCommand::PutBack, L"&Remettre dans la liste\tCtrl+Z"},
+    MenuItem{MenuCommand::None, L"-"},
     MenuItem{MenuCommand::Choose, L"&Choisir le fichier de données"},
     MenuItem{MenuCommand::Edit, L"&Editer le fichier de données"},
     MenuItem{MenuCommand::None, L"-"},
@@ -45,6 +51,44 @@ void ShowSoundsSwitch(HMENU menu, bool on) {
   const auto mark = static_cast<UINT>(on ? MF_CHECKED : MF_UNCHECKED);
   CheckMenuItem(menu, static_cast<UINT>(MenuCommand::Sounds),
                 static_cast<UINT>(MF_BYCOMMAND) | mark);
+}
+
+std::wstring PutBackItemText(std::u16string_view title) {
+  constexpr std::size_t kLongest = 40;
+  std::u16string shown;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < title.size(); ++characters) {
+    if (characters == kLongest) {
+      shown += u'…';
+      break;
+    }
+    const std::size_t length = DecodeCodePoint(title, i).length;
+    shown += title.substr(i, length);
+    i += length;
+  }
+  std::wstring text = L"&Remettre « ";
+  for (const wchar_t character : win::WideView(shown)) {
+    // An "&" would mark an access letter; a tab or a line end would break the item.
+    if (character == L'&') {
+      text += L"&&";
+    } else {
+      text += character == L'\t' || character == L'\r' || character == L'\n' ? L' ' : character;
+    }
+  }
+  return text + L" » dans la liste\tCtrl+Z";
+}
+
+void UpdateContextMenu(HMENU menu, bool canMarkSeen,
+                       const std::optional<std::u16string>& titleToPutBack) {
+  const UINT enabled = MF_ENABLED;
+  const UINT greyed = MF_GRAYED;
+  EnableMenuItem(menu, static_cast<UINT>(MenuCommand::MarkSeen),
+                 MF_BYCOMMAND | (canMarkSeen ? enabled : greyed));
+  const std::wstring putBack =
+      titleToPutBack ? PutBackItemText(*titleToPutBack) : std::wstring(kItems[1].text);
+  ModifyMenuW(menu, static_cast<UINT>(MenuCommand::PutBack),
+              MF_BYCOMMAND | MF_STRING | (titleToPutBack ? enabled : greyed),
+              static_cast<UINT_PTR>(MenuCommand::PutBack), putBack.c_str());
 }
 
 MenuCommand PopupAt(HMENU menu, HWND owner, POINT at, MenuOpening opening) {

@@ -3,7 +3,10 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "ui/win/handles.h"
 
@@ -16,6 +19,8 @@ enum class MenuCommand : UINT {
   Reload,
   About,
   Quit,
+  MarkSeen,
+  PutBack,
   Sounds,
 };
 
@@ -26,11 +31,20 @@ struct MenuItem {
 
 win::MenuHandle BuildContextMenu();
 
+// The menu's items in their order, separators included. "Remettre" shows the title it puts back
+// (see PutBackItemText); here it has none.
+std::span<const MenuItem> ContextMenuItems();
+
 // Checks "Sons" when the sounds play.
 void ShowSoundsSwitch(HMENU menu, bool on);
 
-// The menu's items in their order, separators included.
-std::span<const MenuItem> ContextMenuItems();
+// "&Remettre « TITLE » dans la liste\tCtrl+Z", the title cut past 40 characters with "…".
+std::wstring PutBackItemText(std::u16string_view title);
+
+// Enables "Vu !" when a finished title is on screen, and "Remettre" with the title it would put
+// back, when there is one.
+void UpdateContextMenu(HMENU menu, bool canMarkSeen,
+                       const std::optional<std::u16string>& titleToPutBack);
 
 // How the menu was asked for: a menu opened from the keyboard starts with its first item
 // selected, so that arrows, Enter and screen readers reach the commands at once.

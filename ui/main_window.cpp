@@ -37,6 +37,8 @@ constexpr UINT kQuietMs = 200;
 // six times in all (some 16 s); after that only its next change brings it back.
 constexpr UINT kFirstRetryMs = 250;
 constexpr int kRetries = 6;
+// Sent by "Un autre..." to its window for a key the window answers: Delete, Ctrl+Z.
+constexpr UINT kAnotherButtonShortcut = WM_APP + 3;
 
 // The layout, in pixels at 96 dots per inch.
 constexpr SIZE kClientSize{695, 95};
@@ -199,6 +201,7 @@ std::optional<FileName> MainWindow::RunOpenDialog() {
 }
 
 void MainWindow::ShowContextMenu(MenuOpening opening) {
+  UpdateContextMenu(contextMenu_.get(), reveal_.FinishedEntry() >= 0, seenFilms_.TitleToPutBack());
   if (opening == MenuOpening::Mouse) {
     return RunMenuCommand(PopupAtCursor(contextMenu_.get(), hwnd()));
   }
@@ -223,13 +226,19 @@ void MainWindow::RunMenuCommand(MenuCommand command) {
       return ShowAboutBox();
     case MenuCommand::Quit:
       return Quit();
+    case MenuCommand::MarkSeen:
+      return MarkSeen();
+    case MenuCommand::PutBack:
+      return PutBack();
     case MenuCommand::None:
       return;
   }
 }
 
 void MainWindow::PickFromLoaded(const std::optional<FileName>& loaded) {
+  seenFilms_.ListLoaded(loader_.LoadedStamp());
   if (loaded) {
+    loadedFile_ = *loaded;
     PickAnother();
   }
 }
@@ -326,6 +335,49 @@ void MainWindow::EditDataFile() {
   RunExternal(hwnd(), EditorStartFor(settings_.DataFileName()));
 }
 
+void MainWindow::MarkSeen() {
+  const std::int32_t entry = reveal_.FinishedEntry();
+  if (entry < 0) {
+    return;
+  }
+  const std::u16string title(reveal_.ShownText());
+  const EditOutcome outcome = seenFilms_.MarkSeen(loadedFile_, titles_, entry, title);
+  if (!outcome.done) {
+    return ShowErrorBox(kEditErrorCaption, outcome.message);
+  }
+  // The list in memory is already the file's new content: the change it makes is not read again.
+  followed_.NoteOwnWrite();
+  reveal_.MarkSeen(outcome.entry, outcome.listKept);
+}
+
+void MainWindow::PutBack() {
+  if (!seenFilms_.TitleToPutBack()) {
+    return;
+  }
+  const EditOutcome outcome = seenFilms_.PutBack(titles_);
+  if (!outcome.done) {
+    return ShowErrorBox(kEditErrorCaption, outcome.message);
+  }
+  followed_.NoteOwnWrite();
+  reveal_.PutBack(outcome.entry, outcome.listKept);
+}
+
+bool MainWindow::OnShortcut(WPARAM key) {
+  // Not while a box or a dialog is up: the window takes no input then.
+  if (!IsWindowEnabled(hwnd())) {
+    return false;
+  }
+  if (key == VK_DELETE) {
+    MarkSeen();
+    return true;
+  }
+  if (key == 'Z' && (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+    PutBack();
+    return true;
+  }
+  return false;
+}
+
 void MainWindow::ShowAboutBox() {
   if (!aboutBox_) {
     aboutBox_.emplace(hwnd(), readLook_);
@@ -345,7 +397,9 @@ void MainWindow::FollowSoundsSwitch() {
 }
 
 void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
-  const Ink ink = titleStage_ == RevealStage::Typing ? palette_.typing : palette_.finished;
+  const Ink ink = titleStage_ == RevealStage::Typing     ? palette_.typing
+                  : titleStage_ == RevealStage::Finished ? palette_.finished
+                                                         : palette_.seen;
   win::FillWithColour(item.hDC, item.rcItem, ink.background);
   SetTextColor(item.hDC, ink.text);
   SetBkColor(item.hDC, ink.background);
@@ -381,6 +435,13 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kAnotherButtonRightDown:
       ShowContextMenu(MenuOpening::Mouse);
       return 0;
+    case kAnotherButtonShortcut:
+      return OnShortcut(wParam) ? 1 : 0;
+    case WM_KEYDOWN:
+      if (OnShortcut(wParam)) {
+        return 0;
+      }
+      return Default(message, wParam, lParam);
     case WM_CONTEXTMENU:
       // Shift+F10 or the Menu key, on the button that has the focus; a right press on the button
       // opened the menu already, and nothing else of the window has one.
@@ -432,6 +493,10 @@ LRESULT CALLBACK MainWindow::AnotherButtonProc(HWND button, UINT message, WPARAM
                                                LPARAM lParam, UINT_PTR, DWORD_PTR self) {
   if (message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK) {
     SendMessageW(reinterpret_cast<MainWindow*>(self)->hwnd(), kAnotherButtonRightDown, 0, 0);
+    return 0;
+  }
+  if (message == WM_KEYDOWN && SendMessageW(reinterpret_cast<MainWindow*>(self)->hwnd(),
+                                            kAnotherButtonShortcut, wParam, 0) != 0) {
     return 0;
   }
   return DefSubclassProc(button, message, wParam, lParam);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/loading.h"
+#include "app/seen_films.h"
 #include "settings/settings.h"
 #include "titles/reveal.h"
 #include "titles/title_list.h"
@@ -24,6 +25,7 @@
 #include "ui/win/registry_store.h"
 #include "ui/win/text_drawing.h"
 #include "ui/win/win32_data_files.h"
+#include "ui/win/win32_file_system.h"
 #include "ui/win/window.h"
 
 namespace zapotine {
@@ -71,6 +73,12 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   void ShowAboutBox();
   void SwitchSounds();
   void Quit() { PostMessageW(hwnd(), WM_CLOSE, 0, 0); }
+  // "Vu !": the finished title on screen leaves the data file for the list of films seen.
+  void MarkSeen();
+  // "Remettre": the title "Vu !" took out last comes back.
+  void PutBack();
+  // Delete and Ctrl+Z, wherever the window's keyboard focus is.
+  bool OnShortcut(WPARAM key);
 
   // The sounds and the menu's mark as the settings say.
   void FollowSoundsSwitch();
@@ -118,6 +126,10 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   int followRetries_ = 0;
   // A change seen while a box or a dialog was up is looked at once the window takes input again.
   bool followWhenEnabled_ = false;
+  win::Win32FileSystem fileSystem_;
+  SeenFilms seenFilms_{fileSystem_};
+  // The file the list was read from.
+  FileName loadedFile_;
 
   // The window's parts.
   HWND titleLabel_ = nullptr;

@@ -4,8 +4,8 @@ namespace zapotine {
 
 Palette PaletteFor(const win::SystemLook& look) {
   if (!look.highContrast) {
-    return {clWhite,           {clRed, clWhite},   {clNavy, clWhite}, clBlack, {clYellow, clBlack},
-            {clLime, clBlack}, {clYellow, clBlack}};
+    return {clWhite,           {clRed, clWhite},    {clNavy, clWhite}, clBlack, {clYellow, clBlack},
+            {clLime, clBlack}, {clYellow, clBlack}, {clGrey, clWhite}};
   }
   const Ink text{look.windowText, look.window};
   // Typing must stay distinguishable from finished: the selection's colours, or, in a theme
@@ -14,7 +14,7 @@ Palette PaletteFor(const win::SystemLook& look) {
   if (typing == text) {
     typing = {look.window, look.windowText};
   }
-  return {look.window, typing, text, look.window, text, text, text};
+  return {look.window, typing, text, look.window, text, text, text, {look.grayText, look.window}};
 }
 
 }  // namespace zapotine

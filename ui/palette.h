@@ -22,6 +22,7 @@ struct Palette {
   Ink aboutName;   // the product's name in the About box
   Ink aboutText;   // its tagline
   Ink aboutLines;  // who made it and where to write
+  Ink seen;        // a title taken out of the list as seen
 
   bool operator==(const Palette&) const = default;
 };

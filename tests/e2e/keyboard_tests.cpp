@@ -123,7 +123,10 @@ TEST_SUITE("the keyboard and the mouse") {
     CHECK(bounds.top == button.bottom);
     CHECK(LabelStays(*run.app, shown));
 
-    // Enter alone chooses the first item: "Choisir le fichier de données".
+    // The first item is selected: two Downs reach "Choisir le fichier de données", after "Vu !"
+    // and "Remettre" (a separator is passed over).
+    PostKey(menu, VK_DOWN);
+    PostKey(menu, VK_DOWN);
     PostKey(menu, VK_RETURN);
     const HWND dialog = run.app->WaitOpenDialog();
     REQUIRE(dialog != nullptr);

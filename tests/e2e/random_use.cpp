@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "tests/e2e/file_delivery.h"
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/win32_support.h"
+#include "titles/data_file.h"
+#include "ui/win/win32_data_files.h"
 
 namespace zapotine::e2e {
 
@@ -107,7 +110,46 @@ class Shelf {
 
   void Remove(const fs::path& file) {
     fs::remove(file);
+    fs::remove(SeenListOf(file));
     titles_.erase(file);
+    written_.erase(file);
+  }
+
+  // The list of films seen beside a data file, which "Vu !" writes.
+  static fs::path SeenListOf(const fs::path& file) {
+    return file.parent_path() / (file.stem().wstring() + L" - d\u00e9j\u00e0 vus.txt");
+  }
+  // "Vu !" took `title` out of `file`, "Remettre" put it back: what the data file holds now.
+  void TakenOut(const fs::path& file, const std::wstring& title) {
+    std::vector<std::wstring>& titles = titles_.at(file);
+    titles.erase(std::find(titles.begin(), titles.end(), title));
+  }
+  void PutBack(const fs::path& file, const std::wstring& title) {
+    titles_.at(file).push_back(title);
+  }
+
+  // The data file and its list of films seen hold between them exactly the titles last written,
+  // and the data file those the shelf expects there.
+  bool TitlesKept(const fs::path& file, std::string& found) const {
+    std::multiset<std::wstring> inData;
+    std::multiset<std::wstring> both;
+    for (const std::wstring& title : TitlesIn(file)) {
+      inData.insert(title);
+      both.insert(title);
+    }
+    if (fs::exists(SeenListOf(file))) {
+      for (const std::wstring& title : TitlesIn(SeenListOf(file))) {
+        both.insert(title);
+      }
+    }
+    const std::vector<std::wstring>& expected = titles_.at(file);
+    const std::vector<std::wstring>& written = written_.at(file);
+    found.clear();
+    for (const std::wstring& title : both) {
+      found += " \"" + Utf8FromWide(title) + "\"";
+    }
+    return inData == std::multiset<std::wstring>(expected.begin(), expected.end()) &&
+           both == std::multiset<std::wstring>(written.begin(), written.end());
   }
 
   fs::path MakeFolder() {
@@ -160,6 +202,9 @@ class Shelf {
       titles.push_back(std::move(title));
     }
     folder_.Write(file.filename().wstring(), encoding.bytes(text));
+    // Another content: the films seen of the one before are no longer this file's.
+    fs::remove(SeenListOf(file));
+    written_[file] = titles;
     titles_[file] = std::move(titles);
     lastEncoding_ = encoding.name;
   }
@@ -167,7 +212,28 @@ class Shelf {
   Dice& dice_;
   TempFolder folder_;
   int count_ = 0;
+  // The non-empty titles of a file as the program reads them.
+  static std::vector<std::wstring> TitlesIn(const fs::path& file) {
+    win::Win32DataFiles files;
+    const auto opened = files.Open(file.u16string());
+    if (!opened) {
+      Fail("cannot read " + Utf8FromWide(file.wstring()));
+    }
+    TitleList list;
+    ReadTitleList(*opened, list);
+    std::vector<std::wstring> titles;
+    for (std::int32_t i = 0; i < list.TitleCount(); ++i) {
+      const std::u16string title = list.TitleText(i);
+      if (!title.empty()) {
+        titles.emplace_back(title.begin(), title.end());
+      }
+    }
+    return titles;
+  }
+
   std::map<fs::path, std::vector<std::wstring>> titles_;
+  // What each file held when last written, before any "Vu !".
+  std::map<fs::path, std::vector<std::wstring>> written_;
   std::string lastEncoding_;
 };
 
@@ -299,6 +365,12 @@ class RandomUse {
   void DropFolder();
   void LabelClick() { Click(app_->Label()); }
   void QuitAndStartAgain();
+  void MarkSeenByMenu() { MarkSeen(true); }
+  void MarkSeenByDelete() { MarkSeen(false); }
+  void PutBackByMenu() { PutBack(true); }
+  void PutBackByCtrlZ() { PutBack(false); }
+  void MarkSeen(bool byMenu);
+  void PutBack(bool byMenu);
 
   // Their parts.
   void PressAnother(WORD key);
@@ -307,6 +379,9 @@ class RandomUse {
     data_ = file;
     titles_ = shelf_.Titles(file);
     replaced_.clear();
+    seenOnScreen_.reset();
+    canPutBack_ = false;
+    listStale_ = false;
   }
   // The titles the label may show: those of the list, and until the next title those of a list
   // the file replaced under the title on screen.
@@ -334,6 +409,9 @@ class RandomUse {
   void CheckAlive();
   void CheckRemembered();
   void CheckSettled();
+  // The label holds a whole title in navy, or the title "Vu !" took out, in grey.
+  bool Settled() const;
+  void CheckTitlesKept();
 
   Dice dice_;
   Shelf shelf_;
@@ -341,7 +419,14 @@ class RandomUse {
   fs::path data_;                     // the name the program remembers
   std::vector<std::wstring> titles_;  // of the file last loaded, as it is now on disk
   std::vector<std::wstring> replaced_;
-  bool soundsOn_ = true;              // as the registry has it, for this run and the next
+  bool soundsOn_ = true;  // as the registry has it, for this run and the next
+  // The title "Vu !" took out, still on screen.
+  std::optional<std::wstring> seenOnScreen_;
+  bool canPutBack_ = false;
+  std::wstring lastSeen_;  // the title "Vu !" took out last
+  // The data file was saved from the editor since the load: where "Remettre" puts a title back is
+  // the program's to choose.
+  bool listStale_ = false;
 };
 
 const std::vector<RandomUse::Action> RandomUse::kActions = {
@@ -365,6 +450,10 @@ const std::vector<RandomUse::Action> RandomUse::kActions = {
     {"a folder dropped", 1, &RandomUse::DropFolder, false},
     {"a left click on the label", 3, &RandomUse::LabelClick, true},
     {"Quitter, then a new start", 1, &RandomUse::QuitAndStartAgain, false},
+    {"Vu ! from the menu", 3, &RandomUse::MarkSeenByMenu, false},
+    {"Vu ! with Delete", 3, &RandomUse::MarkSeenByDelete, false},
+    {"Remettre from the menu", 2, &RandomUse::PutBackByMenu, false},
+    {"Remettre with Ctrl+Z", 2, &RandomUse::PutBackByCtrlZ, false},
 };
 
 void RandomUse::Start() {
@@ -407,18 +496,24 @@ void RandomUse::Step(int number) {
   // Or in the middle of a reveal, when the last step did not wait for its end.
   const bool settleAfter = dice_.Chance(60);
   std::printf("%4d %s", number, chosen->name);
-  const bool wasSettled = app_->RevealDone(Showable());
+  const bool wasSettled = Settled();
   const std::wstring shown = app_->LabelText();
+  const bool seenAction =
+      chosen->run == &RandomUse::MarkSeenByMenu || chosen->run == &RandomUse::MarkSeenByDelete ||
+      chosen->run == &RandomUse::PutBackByMenu || chosen->run == &RandomUse::PutBackByCtrlZ;
 
   const auto started = std::chrono::steady_clock::now();
   (this->*chosen->run)();
+  if (!chosen->keepsLabel && !seenAction) {
+    seenOnScreen_.reset();  // a new title, or a load
+  }
 
   CheckAlive();
   WaitAlone();
   CheckRemembered();
+  CheckTitlesKept();
   if (chosen->keepsLabel && wasSettled &&
-      !HoldsFor([&] { return app_->LabelText() == shown && app_->RevealDone(Showable()); },
-                200ms)) {
+      !HoldsFor([&] { return app_->LabelText() == shown && Settled(); }, 200ms)) {
     Fail("the label changed: it showed \"" + Utf8FromWide(shown) + "\", now \"" +
          Utf8FromWide(app_->LabelText()) + "\"");
   }
@@ -523,8 +618,10 @@ void RandomUse::ShiftF10() {
     }
     return;
   }
-  // The first item is selected: Enter chooses a data file.
+  // The first item is selected: past "Vu !" and "Remettre", Enter chooses a data file.
   Note("Enter, the dialog cancelled");
+  PressKeys({VK_DOWN});
+  PressKeys({VK_DOWN});
   PressKeys({VK_RETURN});
   const HWND dialog = WaitModal(app_->WaitOpenDialog(), "the file dialog");
   CancelDialog(dialog, cancelWay);
@@ -573,6 +670,7 @@ void RandomUse::Edit() {
     replaced_ = Showable();
     shelf_.Rewrite(data_);
     titles_ = shelf_.Titles(data_);
+    listStale_ = true;
     Note("saved as " + shelf_.lastEncoding());
   }
   PostMessageW(editor, WM_CLOSE, 0, 0);
@@ -680,6 +778,7 @@ void RandomUse::DropFolder() {
 
 void RandomUse::QuitAndStartAgain() {
   const bool missing = dice_.Chance(35);
+  canPutBack_ = false;
   ChooseInMenu(MenuCommand::Quit);
   const std::optional<DWORD> code = app_->process().WaitExit();
   if (!code) {
@@ -701,6 +800,67 @@ void RandomUse::QuitAndStartAgain() {
   }
   if (app_->WaitMainWindow() == nullptr) {
     Fail("the main window never came");
+  }
+}
+
+// "Vu !" on the title on screen once it is whole; with nothing to take out, the item is greyed and
+// the key does nothing, which a person sees and leaves.
+void RandomUse::MarkSeen(bool byMenu) {
+  if (seenOnScreen_) {
+    Note("nothing to take out");
+    return;
+  }
+  if (titles_.size() < 2) {
+    Note("the last title stays");  // a file of no title would show an empty one
+    return;
+  }
+  // A person waits for the whole title before saying it was seen.
+  CheckSettled();
+  const std::wstring shown = app_->LabelText();
+  if (byMenu) {
+    ChooseInMenu(MenuCommand::MarkSeen);
+  } else {
+    TakeKeyboard(Main(), "the main window");
+    PressKeys({VK_DELETE});
+  }
+  if (std::find(titles_.begin(), titles_.end(), shown) == titles_.end()) {
+    // Saved from the editor without it: the box says this one is gone, and nothing changes.
+    const HWND box = WaitModal(app_->WaitErrorBox(), "the box of a title no longer in the file");
+    Note("not in the file any more");
+    CloseErrorBox(box, dice_.Roll(3));
+    return;
+  }
+  if (!WaitFor([&] { return app_->LabelText() == shown + L" : vu !"; }, 5s)) {
+    Fail("\"Vu !\" did not mark \"" + Utf8FromWide(shown) + "\" as seen");
+  }
+  Note(Utf8FromWide(shown));
+  shelf_.TakenOut(data_, shown);
+  titles_ = shelf_.Titles(data_);
+  seenOnScreen_ = shown;
+  lastSeen_ = shown;
+  canPutBack_ = true;
+}
+
+void RandomUse::PutBack(bool byMenu) {
+  if (!canPutBack_ || listStale_) {
+    Note("nothing to put back");
+    return;
+  }
+  const std::wstring title = lastSeen_;
+  if (byMenu) {
+    ChooseInMenu(MenuCommand::PutBack);
+  } else {
+    TakeKeyboard(Main(), "the main window");
+    PressKeys({VK_CONTROL, 'Z'});
+  }
+  shelf_.PutBack(data_, title);
+  titles_ = shelf_.Titles(data_);
+  canPutBack_ = false;
+  if (seenOnScreen_) {
+    seenOnScreen_.reset();
+    if (!WaitFor([&] { return app_->LabelText() == title && app_->RevealDone(titles_); }, 5s)) {
+      Fail("\"Remettre\" did not show \"" + Utf8FromWide(title) + "\" in navy again");
+    }
   }
 }
 
@@ -858,7 +1018,33 @@ void RandomUse::CheckRemembered() {
   }
 }
 
+bool RandomUse::Settled() const {
+  if (!seenOnScreen_) {
+    return app_->RevealDone(Showable());
+  }
+  const Picture label = app_->LabelPicture();
+  return app_->LabelText() == *seenOnScreen_ + L" : vu !" && label.Has(0x808080) &&
+         !label.Has(kNavy) && !label.Has(kRed);
+}
+
+void RandomUse::CheckTitlesKept() {
+  if (!shelf_.Holds(data_)) {
+    return;
+  }
+  std::string found;
+  if (!WaitFor([&] { return shelf_.TitlesKept(data_, found); }, 2s)) {
+    Fail("the data file and its list of films seen do not hold the titles written:" + found);
+  }
+}
+
 void RandomUse::CheckSettled() {
+  if (seenOnScreen_) {
+    if (!WaitFor([&] { return Settled(); })) {
+      Fail("the title taken out is not shown in grey as seen: \"" +
+           Utf8FromWide(app_->LabelText()) + "\"");
+    }
+    return;
+  }
   if (app_->WaitRevealDone(Showable())) {
     return;
   }

@@ -1,6 +1,7 @@
 #include <doctest/doctest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "ui/context_menu.h"
@@ -13,6 +14,9 @@ TEST_CASE("the context menu's items, top to bottom") {
     const wchar_t* caption;  // nullptr: a separator
   };
   const Expected expected[] = {
+      {MenuCommand::MarkSeen, L"&Vu ! Retirer ce film de la liste\tSuppr"},
+      {MenuCommand::PutBack, L"&Remettre dans la liste\tCtrl+Z"},
+      {MenuCommand::None, nullptr},
       {MenuCommand::Choose, L"&Choisir le fichier de données"},
       {MenuCommand::Edit, L"&Editer le fichier de données"},
       {MenuCommand::None, nullptr},
@@ -64,4 +68,35 @@ TEST_CASE("\"Sons\" is checked when the sounds play, and only then") {
       }
     }
   }
+}
+
+TEST_CASE("Vu ! and Remettre are offered only when they can be done") {
+  const win::MenuHandle menu = BuildContextMenu();
+  const auto state = [&](MenuCommand command) {
+    return GetMenuState(menu.get(), static_cast<UINT>(command), MF_BYCOMMAND);
+  };
+  const auto caption = [&](MenuCommand command) {
+    wchar_t text[128] = {};
+    GetMenuStringW(menu.get(), static_cast<UINT>(command), text, 128, MF_BYCOMMAND);
+    return std::wstring(text);
+  };
+  UpdateContextMenu(menu.get(), false, std::nullopt);
+  CHECK((state(MenuCommand::MarkSeen) & MF_GRAYED) != 0);
+  CHECK((state(MenuCommand::PutBack) & MF_GRAYED) != 0);
+
+  UpdateContextMenu(menu.get(), true, u"Playtime & Cie");
+  CHECK((state(MenuCommand::MarkSeen) & MF_GRAYED) == 0);
+  CHECK((state(MenuCommand::PutBack) & MF_GRAYED) == 0);
+  CHECK(caption(MenuCommand::PutBack) ==
+        L"&Remettre \u00ab Playtime && Cie \u00bb dans la liste\tCtrl+Z");
+  // Its place in the menu stays.
+  CHECK(GetMenuItemID(menu.get(), 1) == static_cast<UINT>(MenuCommand::PutBack));
+}
+
+TEST_CASE("Remettre names a long title by its first 40 characters") {
+  CHECK(PutBackItemText(u"Le Fabuleux Destin d\u2019Am\u00e9lie Poulain, version longue") ==
+        L"&Remettre \u00ab Le Fabuleux Destin d\u2019Am\u00e9lie Poulain, ver\u2026 \u00bb dans "
+        L"la liste\tCtrl+Z");
+  CHECK(PutBackItemText(std::u16string(40, u'x')) ==
+        L"&Remettre \u00ab " + std::wstring(40, L'x') + L" \u00bb dans la liste\tCtrl+Z");
 }

@@ -14,7 +14,7 @@ using namespace zapotine;
 namespace {
 
 // A theme no colour of the program's own is part of.
-constexpr win::SystemLook kTheme{true, 0x404000, 0xFF00FF, 0x0080FF, 0xFFFFFE};
+constexpr win::SystemLook kTheme{true, 0x404000, 0xFF00FF, 0x0080FF, 0xFFFFFE, 0x00C0C0};
 
 TEST_CASE("the colours: the program's own, or the theme's under high contrast") {
   win::SystemLook plainTheme = kTheme;
@@ -24,6 +24,8 @@ TEST_CASE("the colours: the program's own, or the theme's under high contrast") 
   flatTheme.highlight = kTheme.window;
   flatTheme.highlightText = kTheme.windowText;
   const Ink themeText{0xFF00FF, 0x404000};
+  // A title taken out as seen: the theme's grey text.
+  const Ink themeGrey{0x00C0C0, 0x404000};
 
   struct Row {
     const char* name;
@@ -39,13 +41,28 @@ TEST_CASE("the colours: the program's own, or the theme's under high contrast") 
         0x000000,
         {0x00FFFF, 0x000000},
         {0x00FF00, 0x000000},
-        {0x00FFFF, 0x000000}}},
+        {0x00FFFF, 0x000000},
+        {0x808080, 0xFFFFFF}}},
       {"contrast on: typing in the selection's colours, finished and About in the text's",
        kTheme,
-       {0x404000, {0xFFFFFE, 0x0080FF}, themeText, 0x404000, themeText, themeText, themeText}},
+       {0x404000,
+        {0xFFFFFE, 0x0080FF},
+        themeText,
+        0x404000,
+        themeText,
+        themeText,
+        themeText,
+        themeGrey}},
       {"contrast on, selection as text: typing in the text's colours swapped",
        flatTheme,
-       {0x404000, {0x404000, 0xFF00FF}, themeText, 0x404000, themeText, themeText, themeText}},
+       {0x404000,
+        {0x404000, 0xFF00FF},
+        themeText,
+        0x404000,
+        themeText,
+        themeText,
+        themeText,
+        themeGrey}},
   };
   for (const Row& row : kRows) {
     INFO(std::string(row.name));
@@ -57,6 +74,7 @@ TEST_CASE("the colours: the program's own, or the theme's under high contrast") 
     CHECK(palette.aboutName == row.palette.aboutName);
     CHECK(palette.aboutText == row.palette.aboutText);
     CHECK(palette.aboutLines == row.palette.aboutLines);
+    CHECK(palette.seen == row.palette.seen);
     CHECK(palette.typing != palette.finished);
   }
 }

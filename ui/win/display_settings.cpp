@@ -8,8 +8,12 @@ SystemLook ReadSystemLook() {
   const bool highContrast =
       SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) != FALSE &&
       (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
-  return {highContrast, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT),
-          GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)};
+  return {highContrast,
+          GetSysColor(COLOR_WINDOW),
+          GetSysColor(COLOR_WINDOWTEXT),
+          GetSysColor(COLOR_HIGHLIGHT),
+          GetSysColor(COLOR_HIGHLIGHTTEXT),
+          GetSysColor(COLOR_GRAYTEXT)};
 }
 
 bool AnimationsOn() {

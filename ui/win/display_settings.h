@@ -12,6 +12,7 @@ struct SystemLook {
   COLORREF windowText = 0;     // COLOR_WINDOWTEXT: text on it
   COLORREF highlight = 0;      // COLOR_HIGHLIGHT: the background of selected text
   COLORREF highlightText = 0;  // COLOR_HIGHLIGHTTEXT: selected text on it
+  COLORREF grayText = 0;       // COLOR_GRAYTEXT: text that is not available
 
   bool operator==(const SystemLook&) const = default;
 };

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "titles/long_names.h"
 #include "ui/win/handles.h"
@@ -13,9 +14,23 @@ namespace zapotine::win {
 
 namespace {
 
+FileStamp StampFrom(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite) {
+  return {std::uint64_t{sizeHigh} << 32 | sizeLow,
+          std::uint64_t{lastWrite.dwHighDateTime} << 32 | lastWrite.dwLowDateTime};
+}
+
 class Win32DataFile final : public DataFile {
  public:
   explicit Win32DataFile(KernelHandle file) : file_(std::move(file)) {}
+
+  std::optional<FileStamp> Stamp() override {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(file_.get(), &information)) {
+      return std::nullopt;
+    }
+    return StampFrom(information.nFileSizeHigh, information.nFileSizeLow,
+                     information.ftLastWriteTime);
+  }
 
   std::uint64_t SizeHint() override {
     LARGE_INTEGER size{};
@@ -48,19 +63,13 @@ FileName FullName(const FileName& name) {
   return full.empty() ? name : full;
 }
 
-// The name the system opens at any length: the full name in the extended-length form: a name of
-// 260 characters or more fails otherwise, unless the user switched long names on for the whole
-// system.
-std::wstring OpenableName(const FileName& fullName) {
-  return std::wstring(WideView(ExtendedLengthName(fullName)));
-}
-
-FileStamp StampFrom(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite) {
-  return {std::uint64_t{sizeHigh} << 32 | sizeLow,
-          std::uint64_t{lastWrite.dwHighDateTime} << 32 | lastWrite.dwLowDateTime};
-}
-
 }  // namespace
+
+// The full name in the extended-length form: a name of 260 characters or more fails otherwise,
+// unless the user switched long names on for the whole system.
+std::wstring OpenableName(const FileName& name) {
+  return std::wstring(WideView(ExtendedLengthName(FullName(name))));
+}
 
 std::optional<OpenedDataFile> OpenDataFile(const FileName& name) {
   FileName fullName = FullName(name);
@@ -78,19 +87,15 @@ std::optional<OpenedDataFile> OpenDataFile(const FileName& name) {
   if (GetFileType(owned.get()) != FILE_TYPE_DISK) {
     return std::nullopt;
   }
+  std::unique_ptr<DataFile> reading = ReadingFrom(std::move(owned));
   // Taken before the first byte is read: a change while it is read makes a newer version.
-  BY_HANDLE_FILE_INFORMATION information{};
-  FileStamp stamp;
-  if (GetFileInformationByHandle(owned.get(), &information)) {
-    stamp =
-        StampFrom(information.nFileSizeHigh, information.nFileSizeLow, information.ftLastWriteTime);
-  }
-  return OpenedDataFile{ReadingFrom(std::move(owned)), std::move(fullName), stamp};
+  const FileStamp stamp = reading->Stamp().value_or(FileStamp{});
+  return OpenedDataFile{std::move(reading), std::move(fullName), stamp};
 }
 
 std::optional<FileStamp> StampOf(const FileName& name) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(OpenableName(FullName(name)).c_str(), GetFileExInfoStandard, &data) ||
+  if (!GetFileAttributesExW(OpenableName(name).c_str(), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return std::nullopt;
   }

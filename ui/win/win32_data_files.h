@@ -2,8 +2,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
-#include "app/following.h"
 #include "titles/data_file.h"
 #include "ui/win/handles.h"
 
@@ -38,6 +38,9 @@ class Win32DataFiles final : public DataFiles {
  private:
   std::optional<Opened> lastOpened_;
 };
+
+// The name the system opens at any length.
+std::wstring OpenableName(const FileName& name);
 
 // The data read from a handle open for reading, whatever it is: Open lets only disk files through.
 std::unique_ptr<DataFile> ReadingFrom(KernelHandle file);

@@ -1,0 +1,230 @@
+// "Vu !" on a large data file, beside `cp` of the same file, through the POSIX file calls: the
+// program's own steps (read, find the entry, append and flush the list of films seen, write,
+// flush and swap the new file, read the list back), with the same flushes to disk as on Windows.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+#include "app/seen_films.h"
+#include "bench/bench.h"
+#include "titles/stdio_data_files.h"
+
+extern char** environ;
+
+namespace zapotine::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void ThrowErrno() {
+  throw FileError(std::strerror(errno));
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {
+    if (fd_ < 0) {
+      ThrowErrno();
+    }
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { close(fd_); }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string PathOf(const FileName& name) {
+  return Utf8FromFileName(name);
+}
+
+FileStamp StampOf(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    ThrowErrno();
+  }
+  return {static_cast<std::uint64_t>(status.st_size),
+          static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1'000'000'000u +
+              static_cast<std::uint64_t>(status.st_mtim.tv_nsec)};
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      ThrowErrno();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void Sync(int fd) {
+  if (fsync(fd) != 0) {
+    ThrowErrno();
+  }
+}
+
+class PosixNewFile final : public NewFile {
+ public:
+  explicit PosixNewFile(const std::string& path)
+      : fd_(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644)) {}
+  void Write(std::string_view bytes) override { WriteAll(fd_.get(), bytes); }
+  void Flush() override { Sync(fd_.get()); }
+
+ private:
+  Descriptor fd_;
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  FileContent Read(const FileName& name) override {
+    const Descriptor fd(open(PathOf(name).c_str(), O_RDONLY));
+    FileContent content;
+    content.stamp = StampOf(fd.get());
+    content.bytes.resize(content.stamp.size);
+    std::size_t filled = 0;
+    while (filled < content.bytes.size()) {
+      const ssize_t got =
+          read(fd.get(), content.bytes.data() + filled, content.bytes.size() - filled);
+      if (got < 0) {
+        ThrowErrno();
+      }
+      if (got == 0) {
+        break;
+      }
+      filled += static_cast<std::size_t>(got);
+    }
+    content.bytes.resize(filled);
+    content.readOnly = access(PathOf(name).c_str(), W_OK) != 0;
+    return content;
+  }
+  bool Exists(const FileName& name) override { return access(PathOf(name).c_str(), F_OK) == 0; }
+  void AppendAndFlush(const FileName& name, std::string_view bytes) override {
+    const Descriptor fd(open(PathOf(name).c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644));
+    WriteAll(fd.get(), bytes);
+    Sync(fd.get());
+  }
+  void CutBack(const FileName& name, std::uint64_t length) override {
+    const Descriptor fd(open(PathOf(name).c_str(), O_WRONLY));
+    if (ftruncate(fd.get(), static_cast<off_t>(length)) != 0) {
+      ThrowErrno();
+    }
+    Sync(fd.get());
+  }
+  void Delete(const FileName& name) override {
+    if (unlink(PathOf(name).c_str()) != 0) {
+      ThrowErrno();
+    }
+  }
+  std::unique_ptr<NewFile> CreateNew(const FileName& name) override {
+    return std::make_unique<PosixNewFile>(PathOf(name));
+  }
+  FileStamp Swap(const FileName& replacement, const FileName& target) override {
+    if (rename(PathOf(replacement).c_str(), PathOf(target).c_str()) != 0) {
+      ThrowErrno();
+    }
+    const Descriptor fd(open(PathOf(target).c_str(), O_RDONLY));
+    return StampOf(fd.get());
+  }
+  std::string ReadOnlyReason() override { return std::strerror(EACCES); }
+};
+
+FileName NameOf(const std::string& path) {
+  return std::filesystem::path(path).u16string();
+}
+
+// Resets the peak resident size to the present one (Linux 4.0 and later).
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double Milliseconds(Clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// `cp FROM TO`, run as a process: its wall time.
+double TimeCp(const std::string& from, const std::string& to) {
+  const char* arguments[] = {"cp", from.c_str(), to.c_str(), nullptr};
+  const Clock::time_point start = Clock::now();
+  pid_t child = 0;
+  if (posix_spawnp(&child, "cp", nullptr, nullptr, const_cast<char**>(arguments), environ) != 0) {
+    throw std::runtime_error("cp did not start");
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  const double took = Milliseconds(Clock::now() - start);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("cp failed");
+  }
+  return took;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+void MeasureSeen(const std::string& path, int rounds) {
+  const std::string work = path + ".vu.txt";
+  const std::string seenList = path + ".vu - déjà vus.txt";
+  const std::string copy = path + ".cp";
+  PosixFileSystem files;
+  std::vector<double> seenTimes, cpTimes, ratios, growths;
+  for (int round = 0; round < rounds; ++round) {
+    std::filesystem::copy_file(path, work, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(seenList);
+    TitleList titles;
+    {
+      StdioDataFiles dataFiles;
+      const auto file = dataFiles.Open(NameOf(work));
+      ReadTitleList(*file, titles);
+    }
+    SeenFilms seen(files);
+    seen.ListLoaded(files.Read(NameOf(work)).stamp);
+    const std::int32_t drawn = titles.TitleCount() / 2;
+    const std::u16string title = titles.TitleText(drawn);
+
+    ResetPeak();
+    const std::size_t before = ResidentBytes();
+    const Clock::time_point start = Clock::now();
+    const EditOutcome outcome = seen.MarkSeen(NameOf(work), titles, drawn, title);
+    const double took = Milliseconds(Clock::now() - start);
+    if (!outcome.done) {
+      throw std::runtime_error(outcome.message);
+    }
+    growths.push_back(static_cast<double>(PeakResidentBytes()) - static_cast<double>(before));
+    const double cp = TimeCp(work, copy);
+    seenTimes.push_back(took);
+    cpTimes.push_back(cp);
+    ratios.push_back(took / cp);
+  }
+  const auto size = static_cast<double>(std::filesystem::file_size(path));
+  std::printf(
+      "file_bytes %.0f\nseen_ms %.1f\ncp_ms %.1f\nratio_median %.2f\n"
+      "peak_growth_bytes %.0f\npeak_growth_of_file %.2f\n",
+      size, Median(seenTimes), Median(cpTimes), Median(ratios), Median(growths),
+      Median(growths) / size);
+  std::filesystem::remove(work);
+  std::filesystem::remove(seenList);
+  std::filesystem::remove(copy);
+}
+
+}  // namespace zapotine::bench

@@ -1,0 +1,109 @@
+// "Vu !" and "Remettre" through the real window: the menu and the keys, the grey title, the files'
+// bytes, and the box when the data file cannot be written.
+#include <doctest/doctest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/app.h"
+#include "tests/e2e/fixtures.h"
+#include "tests/e2e/win32_support.h"
+
+namespace zapotine::e2e {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr COLORREF kGrey = 0x808080;
+
+// Windows-1252, the last line without a line end.
+const std::string kFilms = "Alien\r\nBrazil\r\nCl\xE9o";
+const std::vector<std::wstring> kEntries = {L"Alien", L"Brazil", L"Cl\u00e9o"};
+// The data file after "Vu !" on each title, and what the list of films seen then holds.
+const std::map<std::wstring, std::string> kWithout = {{L"Alien", "Brazil\r\nCl\xE9o"},
+                                                      {L"Brazil", "Alien\r\nCl\xE9o"},
+                                                      {L"Cl\u00e9o", "Alien\r\nBrazil"}};
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Started {
+  CleanKey key;
+  TempFolder folder;
+  fs::path data = folder.Write(L"films.txt", kFilms);
+  fs::path seenList = folder.path() / L"films - d\u00e9j\u00e0 vus.txt";
+  std::optional<App> app;
+
+  Started() {
+    SetStoredDataFileName(data.wstring());
+    app.emplace(gProgram, folder.path());
+    REQUIRE(app->WaitMainWindow() != nullptr);
+    REQUIRE(app->WaitRevealDone(kEntries));
+    SetForegroundWindow(app->MainWindow());
+  }
+  ~Started() { SetFileAttributesW(data.c_str(), FILE_ATTRIBUTE_NORMAL); }
+};
+
+}  // namespace
+
+TEST_SUITE("Vu !") {
+  TEST_CASE("Vu ! greys the title and moves it to the films seen; Remettre brings it back") {
+    Started run;
+    App& app = *run.app;
+    const std::wstring shown = app.LabelText();
+    bool putBackByKeys = false;
+    SUBCASE("by the menu, then Ctrl+Z") {
+      REQUIRE(app.Choose(MenuCommand::MarkSeen));
+      putBackByKeys = true;
+    }
+    SUBCASE("by Delete, then the menu") {
+      PressKeys({VK_DELETE});
+    }
+    CHECK(WaitFor([&] {
+      return app.LabelText() == shown + L" : vu !" && app.LabelPicture().Has(kGrey) &&
+             !app.LabelPicture().Has(kNavy);
+    }));
+    CHECK(Bytes(run.data) == kWithout.at(shown));
+    CHECK(Bytes(run.seenList) == "\xEF\xBB\xBF" + Utf8FromWide(shown) + "\r\n");
+    // No new title starts by itself.
+    CHECK(LabelStays(app, shown + L" : vu !"));
+
+    if (putBackByKeys) {
+      SetForegroundWindow(app.MainWindow());
+      PressKeys({VK_CONTROL, 'Z'});
+    } else {
+      REQUIRE(app.Choose(MenuCommand::PutBack));
+    }
+    CHECK(WaitFor([&] { return app.LabelText() == shown && app.LabelPicture().Has(kNavy); }));
+    CHECK(Bytes(run.data) == kFilms);
+    CHECK(Bytes(run.seenList) == "\xEF\xBB\xBF");
+    CHECK_FALSE(app.ShowsProgramError());
+  }
+
+  TEST_CASE("a read-only data file: the box says why, and both files stay as they were") {
+    Started run;
+    App& app = *run.app;
+    const std::wstring shown = app.LabelText();
+    REQUIRE(SetFileAttributesW(run.data.c_str(), FILE_ATTRIBUTE_READONLY));
+    REQUIRE(app.Choose(MenuCommand::MarkSeen));
+    const HWND box = app.WaitErrorBox();
+    REQUIRE(box != nullptr);
+    const std::wstring text = BoxText(box);
+    CHECK(text.find(L"films.txt") != std::wstring::npos);
+    CHECK(text.ends_with(L"Le fichier n'a pas \u00e9t\u00e9 modifi\u00e9."));
+    PostCommand(box, IDOK);
+    CHECK(WaitFor([&] { return !IsWindow(box); }));
+    CHECK(Bytes(run.data) == kFilms);
+    CHECK_FALSE(fs::exists(run.seenList));
+    CHECK(app.LabelText() == shown);
+  }
+}
+
+}  // namespace zapotine::e2e

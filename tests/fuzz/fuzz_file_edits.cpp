@@ -1,0 +1,147 @@
+// Fuzzes taking one entry out of a data file and putting it back, and adding a title to a list of
+// films seen, against the reader itself.
+//
+// Input: one byte choosing the entry, then the file's content. Checks that the entries found in the
+// bytes are the titles the reader reads; that the file less the chosen entry reads as the same list
+// less that entry, and that putting the bytes back gives the file again; and that a title added to
+// the file as to a list of films seen reads as one more title, the last.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "titles/data_file.h"
+#include "titles/file_edits.h"
+
+namespace zapotine {
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "fuzz_file_edits: %s\n", what);
+  std::abort();
+}
+
+class BytesFile final : public DataFile {
+ public:
+  explicit BytesFile(std::string_view bytes) : bytes_(bytes) {}
+  std::uint64_t SizeHint() override { return bytes_.size(); }
+  std::size_t Read(std::span<char> buffer) override {
+    const std::size_t count = std::min(buffer.size(), bytes_.size() - served_);
+    std::copy_n(bytes_.data() + served_, count, buffer.data());
+    served_ += count;
+    return count;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t served_ = 0;
+};
+
+TitleList Read(std::string_view bytes) {
+  BytesFile file(bytes);
+  TitleList titles;
+  ReadTitleList(file, titles);
+  return titles;
+}
+
+std::vector<std::u16string> TextsOf(const TitleList& titles) {
+  std::vector<std::u16string> texts;
+  for (std::int32_t i = 0; i < titles.TitleCount(); ++i) {
+    texts.push_back(titles.TitleText(i));
+  }
+  return texts;
+}
+
+void CheckEntries(std::string_view file, const FileLayout& layout, const TitleList& titles) {
+  if (!HoldsTitles(file, layout, titles)) {
+    Fail("the entries found are not the titles read");
+  }
+}
+
+void CheckTakeAndPutBack(std::string_view file, const TitleList& titles, std::uint8_t choice) {
+  const std::int32_t drawn = choice % titles.TitleCount();
+  const std::u16string title = titles.TitleText(drawn);
+  const std::optional<FoundEntry> found = FindEntryToTake(file, {&titles, true, drawn, title});
+  if (!found) {
+    // Only the one empty title of a file without data (or an export without films) lies nowhere.
+    if (titles.TitleCount() != 1 || !titles.TitleBytes(0).empty()) {
+      Fail("an entry was not found");
+    }
+    return;
+  }
+  if (found->index != drawn || found->title != title) {
+    Fail("another entry was found");
+  }
+  if (found->readsOtherwise) {
+    return;  // refused: the rest would read otherwise
+  }
+  const std::string cut =
+      std::string(file.substr(0, found->cut.start)) + std::string(file.substr(found->cut.end));
+  std::vector<std::string> expected;
+  for (std::int32_t i = 0; i < titles.TitleCount(); ++i) {
+    if (i != drawn) {
+      expected.emplace_back(titles.TitleBytes(i));
+    }
+  }
+  if (expected.empty()) {
+    expected.emplace_back();
+  }
+  const TitleList after = Read(cut);
+  std::vector<std::string> read;
+  for (std::int32_t i = 0; i < after.TitleCount(); ++i) {
+    read.emplace_back(after.TitleBytes(i));
+  }
+  if (read != expected) {
+    Fail("the file less the entry does not read as the list less the entry");
+  }
+  const std::string putBack =
+      cut.substr(0, found->cut.start) +
+      std::string(file.substr(found->cut.start, found->cut.end - found->cut.start)) +
+      cut.substr(found->cut.start);
+  if (putBack != file) {
+    Fail("putting the bytes back does not give the file");
+  }
+}
+
+void CheckAddedTitle(std::string_view file, const FileLayout& layout, const TitleList& titles) {
+  if (layout.isExport || layout.dataEnd != file.size()) {
+    return;
+  }
+  const std::u16string title = u"Cléo de 5 à 7";
+  const std::optional<std::string> added = LineToAdd(file, layout, title);
+  if (!added) {
+    return;
+  }
+  const std::string longer = std::string(file) + *added;
+  std::vector<std::u16string> expected = TextsOf(titles);
+  if (layout.dataEnd == layout.markLength) {
+    expected.clear();  // the one empty title of no data was no line
+  }
+  expected.push_back(title);
+  if (TextsOf(Read(longer)) != expected) {
+    Fail("a title added does not read as one more title");
+  }
+  if (!LastLineStartIfTitle(longer, title)) {
+    Fail("the title added is not found last");
+  }
+}
+
+}  // namespace
+}  // namespace zapotine
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zapotine;
+  if (size < 1) {
+    return 0;
+  }
+  const std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const TitleList titles = Read(file);
+  const FileLayout layout = LayoutOf(file);
+  CheckEntries(file, layout, titles);
+  CheckTakeAndPutBack(file, titles, data[0]);
+  CheckAddedTitle(file, layout, titles);
+  return 0;
+}

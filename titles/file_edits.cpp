@@ -1,0 +1,638 @@
+#include "titles/file_edits.h"
+
+#include <algorithm>
+
+#include "titles/utf16.h"
+#include "titles/utf8_check.h"
+#include "titles/watchlist_csv.h"
+
+namespace zapotine {
+
+namespace {
+
+constexpr char16_t kCtrlZ = u'\x1A';
+// More than the longest first line that can be an export's header.
+constexpr std::size_t kHeaderLookahead = 4096;
+constexpr std::string_view kListFilmsHeader = "Position,Name,Year,URL,Description";
+// Beside the data file: "films.txt" gives "films - déjà vus.txt".
+constexpr std::u16string_view kSeenListSuffix = u" - déjà vus.txt";
+
+// The text's characters one unit at a time, in any encoding: line ends and the Ctrl-Z are single
+// units in all of them.
+class Units {
+ public:
+  Units(std::string_view bytes, TextEncoding encoding)
+      : bytes_(bytes),
+        size_(UnitSize(encoding)),
+        bigEndian_(encoding == TextEncoding::Utf16BigEndian) {}
+
+  std::size_t Size() const { return size_; }
+  // Whether a whole unit starts at `at`.
+  bool WholeAt(std::size_t at) const { return at + size_ <= bytes_.size(); }
+  char16_t At(std::size_t at) const {
+    if (size_ == 1) {
+      return static_cast<unsigned char>(bytes_[at]);
+    }
+    return Utf16UnitAt(bytes_.data() + at, bigEndian_);
+  }
+  bool Is(std::size_t at, char16_t unit) const { return WholeAt(at) && At(at) == unit; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t size_;
+  bool bigEndian_;
+};
+
+void ForEachLine(std::string_view file, const FileLayout& layout,
+                 const std::function<bool(const EntrySpan&)>& visit) {
+  const Units units(file, layout.encoding);
+  const std::size_t end = layout.dataEnd;
+  std::size_t position = layout.markLength;
+  std::size_t lineEndBefore = 0;
+  const char16_t lineEnd = layout.lfLineEnds ? kLf : kCr;
+  for (std::int32_t index = 0;; ++index) {
+    // The first line is there even without data; a line end at the end of the data opens none.
+    if (index != 0 && position == end) {
+      return;
+    }
+    EntrySpan entry{index, position, position, position, lineEndBefore, {}};
+    while (units.WholeAt(entry.textEnd) && entry.textEnd < end &&
+           !units.Is(entry.textEnd, lineEnd)) {
+      entry.textEnd += units.Size();
+    }
+    if (entry.textEnd < end && !units.WholeAt(entry.textEnd)) {
+      entry.textEnd = end;  // an odd last byte of UTF-16: a character of the title
+    }
+    entry.end = entry.textEnd;
+    if (entry.textEnd < end) {
+      entry.end += units.Size();
+      if (!layout.lfLineEnds && entry.end < end && units.Is(entry.end, kLf)) {
+        entry.end += units.Size();
+      }
+    }
+    entry.title = file.substr(entry.start, entry.textEnd - entry.start);
+    if (!visit(entry)) {
+      return;
+    }
+    // An empty line keeps its line end: without it, it would be no line at all.
+    lineEndBefore = entry.textEnd == entry.start ? 0 : entry.end - entry.textEnd;
+    position = entry.end;
+  }
+}
+
+// The film records of a watchlist export, with the parser's rules (watchlist_csv.h): a record
+// runs from its first byte to after its row end.
+class RecordScanner {
+ public:
+  RecordScanner(std::string_view file, const FileLayout& layout, std::size_t rowsStart)
+      : file_(file), end_(layout.dataEnd), rowStart_(rowsStart) {
+    const WatchlistCsv::Columns columns =
+        WatchlistCsv::ColumnsOf(file.data(), layout.markLength, rowsStart);
+    inFilms_ = columns.films;
+    nameColumn_ = columns.name;
+    yearColumn_ = columns.year;
+    fieldCount_ = columns.fields;
+  }
+
+  void Run(const std::function<bool(const EntrySpan&)>& visit) {
+    visit_ = &visit;
+    std::size_t p = rowStart_;
+    while (p < end_ && !stopped_) {
+      const char c = file_[p];
+      switch (state_) {
+        case State::kFieldStart:
+          doubledQuotes_ = false;
+          if (c == '"') {
+            state_ = State::kQuoted;
+            fieldStart_ = ++p;
+            continue;
+          }
+          fieldStart_ = p;
+          state_ = State::kUnquoted;
+          [[fallthrough]];
+        case State::kUnquoted:
+          if (c == ',') {
+            CloseField(fieldStart_, p);
+            state_ = State::kFieldStart;
+          } else if (c == '\n') {
+            const std::size_t contentEnd = p > fieldStart_ && file_[p - 1] == '\r' ? p - 1 : p;
+            CloseField(fieldStart_, contentEnd);
+            EndRow(contentEnd, p + 1);
+          } else if (c == '"') {
+            malformed_ = true;
+          }
+          ++p;
+          continue;
+        case State::kQuoted:
+          if (c == '"') {
+            state_ = State::kQuoteInQuoted;
+          }
+          ++p;
+          continue;
+        case State::kQuoteInQuoted:
+          if (c == '"') {
+            doubledQuotes_ = true;
+            state_ = State::kQuoted;
+            ++p;
+            continue;
+          }
+          CloseField(fieldStart_, p - 1);
+          state_ = State::kAfterQuote;
+          continue;
+        case State::kAfterQuote:
+          if (c == ',') {
+            state_ = State::kFieldStart;
+          } else if (c == '\n') {
+            EndRow(p, p + 1);
+          } else if (c == '\r') {
+            state_ = State::kAfterQuoteCr;
+          } else {
+            malformed_ = true;
+            state_ = State::kUnquoted;
+            continue;
+          }
+          ++p;
+          continue;
+        case State::kAfterQuoteCr:
+          if (c == '\n') {
+            EndRow(p - 1, p + 1);
+            ++p;
+            continue;
+          }
+          malformed_ = true;
+          state_ = State::kUnquoted;
+          continue;
+      }
+    }
+    if (!stopped_) {
+      Finish(p);
+    }
+  }
+
+ private:
+  enum class State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted, kAfterQuote, kAfterQuoteCr };
+  struct Span {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    bool doubledQuotes = false;
+  };
+
+  void Finish(std::size_t p) {
+    switch (state_) {
+      case State::kFieldStart:
+        if (field_ == 0 && p == rowStart_) {
+          return;
+        }
+        CloseField(p, p);
+        return EndRow(p, p);
+      case State::kUnquoted: {
+        const std::size_t contentEnd = p > fieldStart_ && file_[p - 1] == '\r' ? p - 1 : p;
+        CloseField(fieldStart_, contentEnd);
+        return EndRow(contentEnd, p);
+      }
+      case State::kQuoted:
+        malformed_ = true;
+        return EndRow(p, p);
+      case State::kQuoteInQuoted:
+        CloseField(fieldStart_, p - 1);
+        return EndRow(p, p);
+      case State::kAfterQuote:
+        return EndRow(p, p);
+      case State::kAfterQuoteCr:
+        return EndRow(p - 1, p);
+    }
+  }
+
+  void CloseField(std::size_t start, std::size_t end) {
+    if (field_ == nameColumn_) {
+      name_ = {start, end, doubledQuotes_};
+    } else if (field_ == yearColumn_) {
+      year_ = {start, end, doubledQuotes_};
+    }
+    ++field_;
+  }
+
+  void EndRow(std::size_t contentEnd, std::size_t next) {
+    if (!inFilms_) {
+      if (!malformed_ && file_.substr(rowStart_, contentEnd - rowStart_) == kListFilmsHeader) {
+        inFilms_ = true;
+        nameColumn_ = 1;
+        yearColumn_ = 2;
+        fieldCount_ = 5;
+      }
+    } else if (!malformed_ && field_ >= fieldCount_) {
+      Emit(contentEnd, next);
+    }
+    state_ = State::kFieldStart;
+    rowStart_ = next;
+    field_ = 0;
+    malformed_ = false;
+    name_ = {};
+    year_ = {};
+  }
+
+  void AppendField(const Span& field) {
+    const std::string_view bytes = file_.substr(field.start, field.end - field.start);
+    if (!field.doubledQuotes) {
+      title_.append(bytes);
+      return;
+    }
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      title_.push_back(bytes[i]);
+      if (bytes[i] == '"') {
+        ++i;  // the quote that doubled it
+      }
+    }
+  }
+
+  void Emit(std::size_t contentEnd, std::size_t next) {
+    title_.clear();
+    AppendField(name_);
+    if (year_.end > year_.start) {
+      title_.append(" (");
+      AppendField(year_);
+      title_.push_back(')');
+    }
+    // The row end before this record: an LF, with the CR before it unless that CR is itself the
+    // end of an unquoted field's content ("\r\r\n"), which the last row keeps.
+    std::size_t lineEndBefore = 0;
+    if (rowStart_ > 0 && file_[rowStart_ - 1] == '\n') {
+      lineEndBefore = 1;
+      if (rowStart_ > 1 && file_[rowStart_ - 2] == '\r' &&
+          !(rowStart_ > 2 && file_[rowStart_ - 3] == '\r')) {
+        lineEndBefore = 2;
+      }
+    }
+    const EntrySpan entry{index_++, rowStart_, contentEnd, next, lineEndBefore, title_};
+    stopped_ = !(*visit_)(entry);
+  }
+
+  std::string_view file_;
+  std::size_t end_;
+  const std::function<bool(const EntrySpan&)>* visit_ = nullptr;
+  bool stopped_ = false;
+  std::int32_t index_ = 0;
+  std::string title_;
+
+  bool inFilms_ = true;
+  std::size_t nameColumn_ = 1;
+  std::size_t yearColumn_ = 2;
+  std::size_t fieldCount_ = 4;
+
+  State state_ = State::kFieldStart;
+  std::size_t rowStart_;
+  std::size_t fieldStart_ = 0;
+  std::size_t field_ = 0;
+  bool doubledQuotes_ = false;
+  bool malformed_ = false;
+  Span name_;
+  Span year_;
+};
+
+bool SameTitle(std::string_view bytes, TextEncoding encoding, std::u16string_view title) {
+  return DecodeText(bytes, encoding) == title;
+}
+
+void AppendUnit(char16_t unit, TextEncoding encoding, std::string& out) {
+  if (encoding == TextEncoding::Utf16LittleEndian) {
+    out.push_back(static_cast<char>(unit & 0xFF));
+    out.push_back(static_cast<char>(unit >> 8));
+  } else if (encoding == TextEncoding::Utf16BigEndian) {
+    out.push_back(static_cast<char>(unit >> 8));
+    out.push_back(static_cast<char>(unit & 0xFF));
+  } else {
+    out.push_back(static_cast<char>(unit));
+  }
+}
+
+}  // namespace
+
+LineEnd LineEndOf(std::string_view data, TextEncoding encoding) {
+  const Units units(data, encoding);
+  bool lf = false;
+  for (std::size_t at = 0; units.WholeAt(at); at += units.Size()) {
+    if (units.At(at) == kCr) {
+      return units.Is(at + units.Size(), kLf) ? LineEnd::kCrLf : LineEnd::kCr;
+    }
+    lf = lf || units.At(at) == kLf;
+  }
+  return lf ? LineEnd::kLf : LineEnd::kCrLf;
+}
+
+std::string LineEndBytes(LineEnd lineEnd, TextEncoding encoding) {
+  std::string bytes;
+  if (lineEnd == LineEnd::kLf) {
+    AppendUnit(kLf, encoding, bytes);
+    return bytes;
+  }
+  AppendUnit(kCr, encoding, bytes);
+  if (lineEnd == LineEnd::kCrLf) {
+    AppendUnit(kLf, encoding, bytes);
+  }
+  return bytes;
+}
+
+bool EndsWithLineEnd(std::string_view data, TextEncoding encoding) {
+  const Units units(data, encoding);
+  if (data.size() < units.Size() || data.size() % units.Size() != 0) {
+    return data.empty();
+  }
+  const std::size_t last = data.size() - units.Size();
+  if (units.At(last) == kCr) {
+    return true;
+  }
+  if (units.At(last) != kLf) {
+    return false;
+  }
+  // An LF ends a line after a CR, or anywhere in data that holds no CR at all.
+  if (last >= units.Size() && units.At(last - units.Size()) == kCr) {
+    return true;
+  }
+  return LineEndOf(data, encoding) == LineEnd::kLf;
+}
+
+FileLayout LayoutOf(std::string_view file) {
+  const ByteOrderMark mark = FindByteOrderMark(file, /*whole=*/true).value_or(ByteOrderMark{});
+  FileLayout layout;
+  layout.markLength = mark.length;
+  layout.encoding = mark.length != 0 ? mark.encoding : TextEncoding::Windows1252;
+  const Units units(file, layout.encoding);
+  layout.dataEnd = file.size();
+  for (std::size_t at = mark.length; units.WholeAt(at); at += units.Size()) {
+    if (units.At(at) == kCtrlZ) {
+      layout.dataEnd = at;
+      break;
+    }
+  }
+  if (mark.length == 0) {
+    Utf8Check check;
+    check.Add(file.substr(0, layout.dataEnd));
+    layout.encoding = check.UnmarkedEncoding();
+  }
+  const std::string_view data = file.substr(mark.length, layout.dataEnd - mark.length);
+  layout.lfLineEnds = LineEndOf(data, layout.encoding) == LineEnd::kLf;
+  layout.isExport = WatchlistCsv::Recognise(file.data(), mark.length, file.size(),
+                                            CsvUnitsOf(layout.encoding), /*atEnd=*/true)
+                        .kind == CsvHeaderVerdict::kExport;
+  return layout;
+}
+
+void ForEachEntry(std::string_view file, const FileLayout& layout,
+                  const std::function<bool(const EntrySpan&)>& visit) {
+  if (!layout.isExport) {
+    return ForEachLine(file, layout, visit);
+  }
+  const CsvHeaderVerdict verdict = WatchlistCsv::Recognise(
+      file.data(), layout.markLength, file.size(), CsvUnits::kBytes, /*atEnd=*/true);
+  bool any = false;
+  RecordScanner(file, layout, std::min(verdict.rowsStart, layout.dataEnd))
+      .Run([&](const EntrySpan& entry) {
+        any = true;
+        return visit(entry);
+      });
+  if (!any) {
+    // An export without films reads as one empty title, which lies nowhere in the file.
+    visit(EntrySpan{0, layout.dataEnd, layout.dataEnd, layout.dataEnd, 0, {}});
+  }
+}
+
+// The only entry of a plain file goes with the mark, leaving no byte; but a Ctrl-Z and what
+// follows it stay, and then so does the mark that says how they read.
+ByteCut OnlyEntryCut(std::string_view file, const FileLayout& layout) {
+  if (layout.dataEnd == file.size()) {
+    return {0, layout.dataEnd};
+  }
+  return {layout.markLength, layout.dataEnd};
+}
+
+ByteCut CutFor(std::string_view file, const EntrySpan& entry, const FileLayout& layout,
+               bool onlyEntry) {
+  if (onlyEntry && !layout.isExport) {
+    return OnlyEntryCut(file, layout);
+  }
+  if (!layout.isExport) {
+    // After a lone CR, an LF would join the line end: the next line's leading LF, once this
+    // line goes, must not follow that CR. This line's CR LF takes the place of the CR instead.
+    const Units units(file, layout.encoding);
+    const std::size_t unit = units.Size();
+    const bool crBefore =
+        entry.start >= layout.markLength + unit && units.Is(entry.start - unit, kCr);
+    if (crBefore && entry.end < layout.dataEnd && units.Is(entry.end, kLf)) {
+      return {entry.start - unit, entry.textEnd};
+    }
+  }
+  if (entry.end == entry.textEnd && entry.end == layout.dataEnd) {
+    return {entry.start - entry.lineEndBefore, entry.end};
+  }
+  return {entry.start, entry.end};
+}
+
+bool HoldsTitles(std::string_view file, const FileLayout& layout, const TitleList& titles) {
+  if (layout.encoding != titles.Encoding()) {
+    return false;
+  }
+  bool same = true;
+  std::int32_t count = 0;
+  ForEachEntry(file, layout, [&](const EntrySpan& entry) {
+    same = entry.index < titles.TitleCount() && titles.TitleBytes(entry.index) == entry.title;
+    ++count;
+    return same;
+  });
+  return same && count == titles.TitleCount();
+}
+
+namespace {
+
+// Whether the file less `cut` reads in the same way: the same mark, the same kind, the same
+// encoding. The first bytes decide the mark and whether a file is an export, and a file without a
+// mark is UTF-8 or Windows-1252 by all of its data: a first line going may uncover a mark or an
+// export's header, and a line going may take the only byte that was not UTF-8 with it.
+bool ReadsAlike(std::string_view file, const ByteCut& cut, const FileLayout& layout) {
+  const std::string_view before = file.substr(0, cut.start);
+  const std::string_view after = file.substr(cut.end);
+  const std::string start =
+      std::string(before.substr(0, kHeaderLookahead)) +
+      std::string(after.substr(0, kHeaderLookahead - std::min(before.size(), kHeaderLookahead)));
+  const ByteOrderMark mark = FindByteOrderMark(start, /*whole=*/true).value_or(ByteOrderMark{});
+  if (mark.length != layout.markLength || (mark.length != 0 && mark.encoding != layout.encoding)) {
+    return false;
+  }
+  const bool isExport = WatchlistCsv::Recognise(start.data(), mark.length, start.size(),
+                                                CsvUnitsOf(layout.encoding), /*atEnd=*/true)
+                            .kind == CsvHeaderVerdict::kExport;
+  if (isExport != layout.isExport) {
+    return false;
+  }
+  if (mark.length != 0) {
+    return true;
+  }
+  Utf8Check check;
+  check.Add(before);
+  check.Add(after.substr(0, layout.dataEnd - cut.end));
+  // Plain ASCII reads the same either way.
+  return !check.SawNonAscii() || check.UnmarkedEncoding() == layout.encoding;
+}
+
+}  // namespace
+
+std::optional<FoundEntry> FindEntryToTake(std::string_view file, const EntryChoice& choice) {
+  const FileLayout layout = LayoutOf(file);
+  const bool drawnStill = choice.loaded != nullptr && choice.stampSame && choice.drawn >= 0 &&
+                          HoldsTitles(file, layout, *choice.loaded);
+  std::optional<FoundEntry> found;
+  bool onlyEntry = false;
+  ForEachEntry(file, layout, [&](const EntrySpan& entry) {
+    if (found) {
+      onlyEntry = false;
+      return false;  // one more entry: the one found is not the only one
+    }
+    const bool wanted = drawnStill ? entry.index == choice.drawn
+                                   : SameTitle(entry.title, layout.encoding, choice.title);
+    if (!wanted) {
+      return true;
+    }
+    onlyEntry = entry.index == 0;
+    found = FoundEntry{{},
+                       entry.index,
+                       drawnStill,
+                       false,
+                       std::string(file.substr(entry.start, entry.textEnd - entry.start)),
+                       DecodeText(entry.title, layout.encoding)};
+    found->cut = CutFor(file, entry, layout, /*onlyEntry=*/false);
+    // Known once the next entry is looked at (or none comes).
+    return true;
+  });
+  if (found && onlyEntry && !layout.isExport) {
+    found->cut = OnlyEntryCut(file, layout);
+  }
+  if (found && found->cut.start == found->cut.end) {
+    return std::nullopt;  // the one empty title of a file without data is nowhere to take
+  }
+  if (found) {
+    found->readsOtherwise = !ReadsAlike(file, found->cut, layout);
+  }
+  return found;
+}
+
+std::u16string OneLineTitle(std::u16string_view title) {
+  std::u16string line(title);
+  std::replace_if(
+      line.begin(), line.end(), [](char16_t c) { return c == kCr || c == kLf; }, u' ');
+  return line;
+}
+
+std::optional<std::string> EncodeTitle(std::u16string_view title, TextEncoding encoding) {
+  std::string bytes;
+  switch (encoding) {
+    case TextEncoding::Windows1252:
+      for (const char16_t character : title) {
+        bool held = false;
+        for (unsigned byte = 0; byte < 256 && !held; ++byte) {
+          if (Windows1252Character(static_cast<unsigned char>(byte)) == character) {
+            bytes.push_back(static_cast<char>(byte));
+            held = true;
+          }
+        }
+        if (!held) {
+          return std::nullopt;
+        }
+      }
+      return bytes;
+    case TextEncoding::Utf8:
+      for (std::size_t i = 0; i < title.size();) {
+        const CodePointAt point = DecodeCodePoint(title, i);
+        const char32_t c = IsSurrogate(point.value) ? kReplacementCharacter : point.value;
+        if (c < 0x80) {
+          bytes.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+          bytes.push_back(static_cast<char>(0xC0 | c >> 6));
+          bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+          bytes.push_back(static_cast<char>(0xE0 | c >> 12));
+          bytes.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+          bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+          bytes.push_back(static_cast<char>(0xF0 | c >> 18));
+          bytes.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+          bytes.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+          bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+        i += point.length;
+      }
+      return bytes;
+    default:
+      for (const char16_t unit : title) {
+        AppendUnit(unit, encoding, bytes);
+      }
+      return bytes;
+  }
+}
+
+std::optional<std::string> LineToAdd(std::string_view file, const FileLayout& layout,
+                                     std::u16string_view title, std::string_view record) {
+  const std::string_view data = file.substr(layout.markLength, layout.dataEnd - layout.markLength);
+  std::string added;
+  if (layout.markLength == 0 && layout.dataEnd == 0) {
+    // No data yet: a new list, in the encoding that holds every title.
+    added = "\xEF\xBB\xBF";
+    const std::optional<std::string> text = EncodeTitle(OneLineTitle(title), TextEncoding::Utf8);
+    return added + *text + LineEndBytes(LineEnd::kCrLf, TextEncoding::Utf8);
+  }
+  LineEnd lineEnd = LineEndOf(data, layout.encoding);
+  std::optional<std::string> text;
+  if (layout.isExport) {
+    lineEnd = LineEnd::kCrLf;  // a lone CR ends no record
+    text = std::string(record);
+  } else {
+    // Plain ASCII reads as UTF-8 as well: it may take any title then.
+    const bool ascii = layout.markLength == 0 && layout.encoding == TextEncoding::Windows1252 &&
+                       std::none_of(data.begin(), data.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    text = EncodeTitle(OneLineTitle(title), ascii ? TextEncoding::Utf8 : layout.encoding);
+  }
+  if (!text) {
+    return std::nullopt;
+  }
+  if (data.size() % UnitSize(layout.encoding) != 0) {
+    return std::nullopt;  // after an odd last byte of UTF-16, no character would be whole
+  }
+  const std::string ending = LineEndBytes(lineEnd, layout.encoding);
+  if (layout.isExport && !data.empty() && data.back() == '\r') {
+    added += '\n';  // a CR at the end of the data ended the last record: its row end, whole
+  } else if (layout.isExport ? !data.empty() && data.back() != '\n'
+                             : !EndsWithLineEnd(data, layout.encoding)) {
+    added += ending;
+  }
+  added += *text;
+  added += ending;
+  return added;
+}
+
+std::u16string SeenListName(std::u16string_view dataFile) {
+  const std::size_t nameStart = dataFile.find_last_of(u"\\/:") + 1;  // npos + 1 is 0
+  const std::size_t dot = dataFile.rfind(u'.');
+  const std::size_t stemEnd =
+      dot != std::u16string_view::npos && dot > nameStart ? dot : dataFile.size();
+  return std::u16string(dataFile.substr(0, stemEnd)) + std::u16string(kSeenListSuffix);
+}
+
+std::optional<std::size_t> LastLineStartIfTitle(std::string_view file, std::u16string_view title) {
+  const FileLayout layout = LayoutOf(file);
+  if (layout.dataEnd != file.size()) {
+    return std::nullopt;  // the data end at a Ctrl-Z: what follows is not this program's
+  }
+  std::optional<EntrySpan> last;
+  std::string lastTitle;
+  ForEachLine(file, layout, [&](const EntrySpan& entry) {
+    last = entry;
+    lastTitle.assign(entry.title);
+    return true;
+  });
+  if (!last || last->end == last->textEnd ||
+      DecodeText(lastTitle, layout.encoding) != OneLineTitle(title)) {
+    return std::nullopt;
+  }
+  return last->start;
+}
+
+}  // namespace zapotine
