@@ -36,8 +36,11 @@ std::optional<FileName> DataFileLoader::OpenStoreAndRead(FileName name) {
     }
     file = files_.Open(name);
   }
-  // The remembered name, which is not always `name`: a file the user pointed at replaces it
-  // only once it is read (LoadChosen).
+  // Every load stores the remembered name at this one point, once a file has opened and before a
+  // byte of it is read. For a file the user pointed at (LoadChosen) that is still the old name,
+  // written again unchanged: the new name replaces it only once the file is read, so a file whose
+  // read fails half-way is never the one the next start opens. A name confirmed in the dialog
+  // above is already the remembered one, and is stored here.
   settings_.Save();
   loadedStamp_ = file->Stamp();
   host_.ListReplaced();

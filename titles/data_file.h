@@ -2,6 +2,9 @@
 //
 // The text is UTF-8 or UTF-16 when the file starts with a byte order mark (EF BB BF; FF FE or FE
 // FF), UTF-8 when all of its data is UTF-8 and some byte is above 0x7F, and Windows-1252 otherwise.
+// The mark is read by FindByteOrderMark (text_encoding.h); without one, the choice is
+// Utf8Check::UnmarkedEncoding (utf8_check.h), made once the whole file has gone through the check
+// in the reader's single pass.
 //
 // In every encoding a line ends at a CR; an LF right after that CR belongs to the same line end,
 // while any other LF is an ordinary character of the title. Data that hold no CR at all, as other

@@ -1,4 +1,5 @@
-// The encodings a data file may be written in, and turning its bytes into UTF-16 text.
+// The encodings a data file may be written in, and turning its bytes into UTF-16 text. Which one
+// a file is: its byte order mark here, else Utf8Check::UnmarkedEncoding (utf8_check.h).
 #pragma once
 
 #include <cstddef>
