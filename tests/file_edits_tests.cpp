@@ -80,6 +80,13 @@ const std::vector<LineCase> kLineCases = {
     {"last before a Ctrl-Z, without a line end", "Alien\r\nCléo\x1A suite", 1, "Alien\x1A suite"},
     {"last before a Ctrl-Z, with one", "Alien\r\nCléo\r\n\x1A", 1, "Alien\r\n\x1A"},
     {"the only entry before a Ctrl-Z: the mark stays", "Cléo\r\n\x1A suite", 0, "\x1A suite"},
+    // Data without a CR end their lines with LF, and keep them.
+    {"LF line ends: first", "Alien\nBrazil\nCléo\n", 0, "Brazil\nCléo\n"},
+    {"LF line ends: middle, before a Ctrl-Z and a CR after it", "Alien\nBrazil\nCléo\x1A\r\n", 1,
+     "Alien\nCléo\x1A\r\n"},
+    {"LF line ends: last without a line end", "Alien\nBrazil\nCléo", 2, "Alien\nBrazil"},
+    {"LF line ends: an empty entry before the last keeps its line end", "Alien\n\nCléo", 2,
+     "Alien\n\n"},
 };
 
 }  // namespace
@@ -230,6 +237,11 @@ TEST_CASE("The list of films seen takes the title in its own encoding and line e
       {"Windows-1252 cannot hold it", "Am\xE9lie\r\n", u"東京物語", std::nullopt},
       {"plain ASCII takes UTF-8", "Alien\r\n", u"東京", "\xE6\x9D\xB1\xE4\xBA\xAC\r\n"},
       {"UTF-16 BE", "\xFE\xFF\0A\0\r"s, u"é", "\0\xE9\0\r"s},
+      {"LF line ends, last line without its line end", "Alien\nBrazil", u"Cléo", "\nCl\xC3\xA9o\n"},
+      {"LF line ends, UTF-16 LE",
+       "\xFF\xFE"
+       "A\0\n\0"s,
+       u"é", "\xE9\0\n\0"s},
       {"a title over two lines stays on one", "", u"Deux\r\nlignes",
        "\xEF\xBB\xBF"
        "Deux  lignes\r\n"},
