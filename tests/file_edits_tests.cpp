@@ -176,6 +176,8 @@ TEST_CASE("An entry whose going would make the rest read otherwise is not taken"
        "\r\xEF\xBB\xBF"
        "Alien"},
       {"the only byte that was not UTF-8", "Cl\xE9o\r\nAm\xC3\xA9lie\r\n"},
+      // Without its only CR, the LF left would end a line instead of being part of a title.
+      {"the only CR, before a bare LF", "Alien\rCl\xE9o\nde 5 \xE0 7"},
   };
   for (const Case& change : cases) {
     const std::string caseName = change.name;
@@ -185,6 +187,9 @@ TEST_CASE("An entry whose going would make the rest read otherwise is not taken"
     CHECK(found->readsOtherwise);
   }
   CHECK_FALSE(TakeDrawn("Cl\xE9o\r\nAlien\r\n", 0)->readsOtherwise);  // plain ASCII is both
+  // No LF left to read otherwise, or another CR still there.
+  CHECK_FALSE(TakeDrawn("Alien\rBrazil", 0)->readsOtherwise);
+  CHECK_FALSE(TakeDrawn("Alien\rBra\nzil\rCl\xE9o", 0)->readsOtherwise);
 }
 
 TEST_CASE("A file changed since it was loaded loses the first entry of the same title") {

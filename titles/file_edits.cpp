@@ -443,10 +443,36 @@ bool HoldsTitles(std::string_view file, const FileLayout& layout, const TitleLis
 
 namespace {
 
+// Whether `data` holds the unit `wanted`, in whole units of `encoding`.
+bool Holds(std::string_view data, TextEncoding encoding, char16_t wanted) {
+  const Units units(data, encoding);
+  for (std::size_t at = 0; units.WholeAt(at); at += units.Size()) {
+    if (units.At(at) == wanted) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the data kept around a cut still end their lines as before: in data holding a CR a bare
+// LF is a character of its title, while data without any CR end a line at each LF. The last CR
+// going would turn the LFs left into line ends.
+bool KeepsLineEnds(std::string_view before, std::string_view after, const FileLayout& layout) {
+  if (layout.isExport || layout.lfLineEnds) {
+    return true;  // taking a line out of LF-ended data brings no CR in
+  }
+  const TextEncoding encoding = layout.encoding;
+  if (Holds(before, encoding, kCr) || Holds(after, encoding, kCr)) {
+    return true;
+  }
+  return !Holds(before, encoding, kLf) && !Holds(after, encoding, kLf);
+}
+
 // Whether the file less `cut` reads in the same way: the same mark, the same kind, the same
-// encoding. The first bytes decide the mark and whether a file is an export, and a file without a
-// mark is UTF-8 or Windows-1252 by all of its data: a first line going may uncover a mark or an
-// export's header, and a line going may take the only byte that was not UTF-8 with it.
+// line ends, the same encoding. The first bytes decide the mark and whether a file is an export,
+// and a file without a mark is UTF-8 or Windows-1252 by all of its data: a first line going may
+// uncover a mark or an export's header, and a line going may take the only byte that was not UTF-8
+// with it.
 bool ReadsAlike(std::string_view file, const ByteCut& cut, const FileLayout& layout) {
   const std::string_view before = file.substr(0, cut.start);
   const std::string_view after = file.substr(cut.end);
@@ -461,6 +487,13 @@ bool ReadsAlike(std::string_view file, const ByteCut& cut, const FileLayout& lay
                                                 CsvUnitsOf(layout.encoding), /*atEnd=*/true)
                             .kind == CsvHeaderVerdict::kExport;
   if (isExport != layout.isExport) {
+    return false;
+  }
+  const std::string_view dataBefore =
+      before.size() > layout.markLength ? before.substr(layout.markLength) : std::string_view();
+  const std::string_view dataAfter =
+      cut.end < layout.dataEnd ? after.substr(0, layout.dataEnd - cut.end) : std::string_view();
+  if (!KeepsLineEnds(dataBefore, dataAfter, layout)) {
     return false;
   }
   if (mark.length != 0) {
