@@ -574,22 +574,7 @@ std::optional<std::string> EncodeTitle(std::u16string_view title, TextEncoding e
     case TextEncoding::Utf8:
       for (std::size_t i = 0; i < title.size();) {
         const CodePointAt point = DecodeCodePoint(title, i);
-        const char32_t c = IsSurrogate(point.value) ? kReplacementCharacter : point.value;
-        if (c < 0x80) {
-          bytes.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-          bytes.push_back(static_cast<char>(0xC0 | c >> 6));
-          bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-          bytes.push_back(static_cast<char>(0xE0 | c >> 12));
-          bytes.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-          bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-          bytes.push_back(static_cast<char>(0xF0 | c >> 18));
-          bytes.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-          bytes.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-          bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
+        AppendUtf8(bytes, IsSurrogate(point.value) ? kReplacementCharacter : point.value);
         i += point.length;
       }
       return bytes;

@@ -42,4 +42,7 @@ char16_t Windows1252Character(unsigned char byte);
 // kept.
 std::u16string DecodeText(std::string_view bytes, TextEncoding encoding);
 
+// Appends the UTF-8 bytes of the code point `c` (not a surrogate) to `out`.
+void AppendUtf8(std::string& out, char32_t c);
+
 }  // namespace zapotine
