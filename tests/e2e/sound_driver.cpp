@@ -496,7 +496,8 @@ std::string InMsList(const std::vector<Micros>& values) {
 
 // The system's own cost of starting the typing sound again after its end, on this machine as it
 // is now: the test plays the program's wave file through MCI as the program does, asks every
-// millisecond whether it still plays, and starts it again from the top at once. The median
+// millisecond whether it still plays, then asks and does what the program does to start it again
+// from the top (its position, a seek that waits, a play). The median
 // silence of a few restarts; nothing when the sound does not play.
 struct RestartCost {
   Micros median = 0;
@@ -519,7 +520,9 @@ std::optional<RestartCost> MeasureRestartCost() {
   const Micros from = NowMicros();
   for (int play = 0; play <= kRestarts; ++play) {
     if (play > 0) {
-      mci(L"seek restartcost to start");
+      // What the program asks before it starts the sound again: whether it stands at its end.
+      mci(L"status restartcost position");
+      mci(L"seek restartcost to start wait");
     }
     if (!mci(L"play restartcost")) {
       break;
