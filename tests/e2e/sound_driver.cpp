@@ -12,6 +12,7 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,14 +43,10 @@ constexpr Micros kOnsetTolerance = 50 * kMs;
 // While typing goes on, the program asks for the typing sound at every tick of its timer; once the
 // system tells that the sound ended, the next tick starts it again from the top. The silence
 // between the two is the system's own cost of that restart (it tells of the end late, the seek
-// and the play take their time, the output its latency), measured in the same run
-// (MeasureRestartCost), and up to one tick: 10 ms, as Wine clamps the program's 1 ms timer.
+// and the play take their time, the output its latency), measured in the same run under the same
+// load (MeasureRestartCost), and up to one tick: the letters' median interval in that run, 10 ms
+// at the least, as Wine clamps the program's 1 ms timer.
 constexpr Micros kTick = 10 * kMs;
-// What a restart costs the program beyond the tick, measured over 38 of its restarts in 19 runs
-// (median 57.7 ms, bench/README.md). The system's own cost, measured in the run by the test's
-// restarts, is printed beside it: the program pays more than those (its request crosses to the
-// sounds' thread, it asks the device more), 5 to 15 ms more in the runs seen.
-constexpr Micros kProgramRestartCost = 58 * kMs;
 // Typing stays at the timer's pace, 10 ms a letter under Wine, whatever the sound system does:
 // half that speed at the median means every tick pays for something.
 constexpr Micros kTypicalLetterLimit = 20 * kMs;
@@ -500,46 +497,90 @@ std::string InMsList(const std::vector<Micros>& values) {
 }
 
 // The system's own cost of starting the typing sound again after its end, on this machine as it
-// is now: the test plays the program's wave file through MCI as the program does, asks every
-// millisecond whether it still plays, then asks and does what the program does to start it again
-// from the top (its position, a seek that waits, a play). The median
-// silence of a few restarts; nothing when the sound does not play.
+// is during an attempt: while the program types the same title with its sounds off, watched as an
+// attempt watches it (its drawing and the test's looks load the machine as they do then), a thread
+// of the test plays the program's wave file through MCI, asks every millisecond whether it still
+// plays, then asks and does what the program does to start it again from the top (its position, a
+// seek that waits, a play). The median silence of the restarts made while the title was typed;
+// nothing when the sound does not play.
 struct RestartCost {
   Micros median = 0;
   std::vector<Micros> gaps;
 };
-std::optional<RestartCost> MeasureRestartCost() {
-  constexpr int kRestarts = 8;
-  const auto mci = [](const std::wstring& command, std::wstring* answer = nullptr) {
-    wchar_t text[64] = {};
-    const bool done = mciSendStringW(command.c_str(), text, 64, nullptr) == 0;
-    if (answer != nullptr) {
-      *answer = text;
+class SystemRestarts {
+ public:
+  explicit SystemRestarts(std::wstring path) : path_(std::move(path)) {
+    thread_.Reset(CreateThread(nullptr, 0, &SystemRestarts::Play, this, 0, nullptr));
+  }
+  SystemRestarts(const SystemRestarts&) = delete;
+  SystemRestarts& operator=(const SystemRestarts&) = delete;
+  ~SystemRestarts() { Stop(); }
+
+  // Lets the sound playing end, and no new one start; whether the sound ever played.
+  bool Stop() {
+    stop_ = true;
+    if (thread_) {
+      WaitForSingleObject(thread_.get(), INFINITE);
+      thread_.Reset();
     }
-    return done;
-  };
-  const std::wstring path = (gProgram.parent_path() / L"Dactylo.wav").wstring();
-  if (!mci(L"open \"" + path + L"\" type waveaudio alias restartcost")) {
+    return played_;
+  }
+
+ private:
+  static DWORD WINAPI Play(void* parameter) {
+    static_cast<SystemRestarts*>(parameter)->Play();
+    return 0;
+  }
+  void Play() {
+    const auto mci = [](const std::wstring& command, std::wstring* answer = nullptr) {
+      wchar_t text[64] = {};
+      const bool done = mciSendStringW(command.c_str(), text, 64, nullptr) == 0;
+      if (answer != nullptr) {
+        *answer = text;
+      }
+      return done;
+    };
+    // MCI devices answer only the thread that opened them: all of it happens here.
+    if (!mci(L"open \"" + path_ + L"\" type waveaudio alias restartcost")) {
+      return;
+    }
+    for (bool first = true; !stop_; first = false) {
+      if (!first) {
+        // What the program asks before it starts the sound again: whether it stands at its end.
+        mci(L"status restartcost position");
+        mci(L"seek restartcost to start wait");
+      }
+      if (!mci(L"play restartcost")) {
+        break;
+      }
+      played_ = true;
+      std::wstring mode = L"playing";
+      const Micros deadline = NowMicros() + 2 * Length(kTyping) + 1'000 * kMs;
+      while (mode == L"playing" && NowMicros() < deadline) {
+        Sleep(1);
+        mci(L"status restartcost mode", &mode);
+      }
+    }
+    mci(L"close restartcost");
+  }
+
+  std::wstring path_;
+  std::atomic<bool> stop_{false};
+  bool played_ = false;
+  win::KernelHandle thread_;
+};
+std::optional<RestartCost> MeasureRestartCost(const std::string& title) {
+  const Micros from = NowMicros();
+  SystemRestarts restarts((gProgram.parent_path() / L"Dactylo.wav").wstring());
+  {
+    Run run(title, Run::SoundsOff{});
+    LabelWatch watch(*run.app, title.size());
+    REQUIRE(watch.UntilNavy());
+    run.Close();
+  }
+  if (!restarts.Stop()) {
     return std::nullopt;
   }
-  const Micros from = NowMicros();
-  for (int play = 0; play <= kRestarts; ++play) {
-    if (play > 0) {
-      // What the program asks before it starts the sound again: whether it stands at its end.
-      mci(L"status restartcost position");
-      mci(L"seek restartcost to start wait");
-    }
-    if (!mci(L"play restartcost")) {
-      break;
-    }
-    std::wstring mode = L"playing";
-    const Micros deadline = NowMicros() + 2 * Length(kTyping) + 1'000 * kMs;
-    while (mode == L"playing" && NowMicros() < deadline) {
-      Sleep(1);
-      mci(L"status restartcost mode", &mode);
-    }
-  }
-  mci(L"close restartcost");
   Sleep(300);
   RestartCost cost;
   // Only where the system's player kept up: a sound that fell behind ends late, or is heard cut.
@@ -801,7 +842,8 @@ TEST_SUITE("the sounds, as recorded") {
   TEST_CASE("a long title: the typing sound starts again after its end while typing goes on") {
     // Typed for over five times the typing sound's length: a median of several restarts.
     const std::string title = Title(1000);
-    // Measured again right before each attempt, under the load the attempt meets.
+    // Measured again right before each attempt, under the load the attempt meets; the bound is
+    // that and one tick of the attempt.
     std::optional<RestartCost> cost;
     Micros restartBound = 0;
     const auto judge = [&](const Outcome& o, Verdict& verdict) -> bool {
@@ -818,11 +860,15 @@ TEST_SUITE("the sounds, as recorded") {
         verdict.Never("typing sound " + std::to_string(k) + " starts after the last letter",
                       typing[k].start > o.shown.LastLetter() + kOnsetTolerance);
       }
-      // The restarts as a whole: one restart late while the test was held up is a figure.
+      // The restarts as a whole: one restart late while the test was held up is a figure. The
+      // program asks at its ticks: the system's cost and one tick as this run typed.
       const std::vector<Micros> gaps = Gaps(typing);
+      const Micros tick = std::max(kTick, Median(o.shown.LetterIntervals()));
+      restartBound = cost->median + tick;
       verdict.figures += "  silences between typing sounds (ms):" + InMsList(gaps) +
                          "; the system's restart cost:" + InMsList(cost->gaps) + ", median " +
-                         std::to_string(cost->median / kMs) + " ms\n";
+                         std::to_string(cost->median / kMs) + " ms; a tick " +
+                         std::to_string(tick / kMs) + " ms\n";
       verdict.Within(
           "median silence between typing sounds, " + std::to_string(gaps.size()) + " restarts",
           Median(gaps), 0, 0, restartBound);
@@ -837,13 +883,11 @@ TEST_SUITE("the sounds, as recorded") {
     const Outcome o = Calmly(
         "long title",
         [&] {
-          cost = MeasureRestartCost();
+          cost = MeasureRestartCost(title);
           REQUIRE_MESSAGE(cost.has_value(), "the typing sound did not play from the test itself");
-          restartBound = kProgramRestartCost + kTick;
-          MESSAGE("the system's restart cost here: median ", InMs(cost->median), " ms (silences of",
-                  InMsList(cost->gaps),
-                  " ms); the program's median allowed up to its measured cost and a tick, ",
-                  InMs(restartBound), " ms");
+          MESSAGE(
+              "the system's restart cost here, while the title is typed without sounds: median ",
+              InMs(cost->median), " ms (silences of", InMsList(cost->gaps), " ms)");
           return Watch(title);
         },
         judge);
