@@ -4,7 +4,8 @@
 //   e2e_sound --zapotine=PATH --rig=UNIX_PATH_OF_SOUND_RIG_SH [--artifacts=FOLDER] [doctest
 //   options]
 // scripts/with-wine.sh starts the sound server (ZAPOTINE_SOUND_DIR); without one the run is
-// skipped (exit code 77). The cases are in the sound_*_cases.cpp files beside this one.
+// skipped (exit code 77). The cases are in the sound_*_cases.cpp files beside this one, run in
+// the order of the files' names (start-up first, the settings last), then of their lines.
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
 
