@@ -10,8 +10,6 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
-#include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
