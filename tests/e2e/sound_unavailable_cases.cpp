@@ -1,0 +1,113 @@
+// Without sounds to play: no sound files beside the program, or the sound server gone while it
+// types and back later.
+#include <doctest/doctest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/sound_fixture.h"
+#include "tests/e2e/sound_judgement.h"
+
+namespace zapotine::e2e {
+
+TEST_SUITE("the sounds, as recorded") {
+  TEST_CASE("no sound files: silence, and the title is typed at the timer's pace") {
+    const std::string title = Title(150);
+    const Outcome o = Calmly("no sound files", [&] { return Watch(title, false); });
+    INFO(o.description);
+    if (o.inconclusive) {
+      return;
+    }
+
+    // The recorder ran all along, and heard nothing at all.
+    const Micros end = AfterSounds(o.shown);
+    const Recorder::Stretch stretch = gRecorder->Between(o.run->launched, end);
+    CHECK(static_cast<Micros>(stretch.samples.size()) * 1'000'000 / Recorder::kRate >
+          (end - o.run->launched) * 9 / 10);
+    CHECK(std::all_of(stretch.samples.begin(), stretch.samples.end(),
+                      [](std::int16_t sample) { return sample == 0; }));
+    CHECK(o.heard.empty());
+    CHECK(Median(o.shown.LetterIntervals()) <= kTypicalLetterLimit);
+  }
+
+  TEST_CASE("the sound server stops while typing: typing goes on; once back, it is heard") {
+    const std::string title = Title(500);
+    // The typing sounds that started once the server was back, on the next title.
+    const auto typingOnceBack = [](const Outcome& o) {
+      std::vector<HeardAt> typing;
+      for (const HeardAt& h : Only(o.heard, kTyping)) {
+        if (h.start > o.serverBack) {
+          typing.push_back(h);
+        }
+      }
+      return typing;
+    };
+    const auto judge = [&](const Outcome& o, Verdict& verdict) -> bool {
+      const std::vector<Micros> firsts = o.shown.FirstLetters();
+      const std::vector<HeardAt> typing = typingOnceBack(o);
+      const std::vector<HeardAt> closing = Only(o.heard, kClosing);
+      if (firsts.size() != 2 || o.shown.navy.size() != 2 || typing.empty() || closing.size() != 1) {
+        return false;
+      }
+      verdict.Within("next title: typing sound after its first letter", typing[0].start, firsts[1],
+                     kOnsetTolerance, kOnsetTolerance);
+      verdict.Within("next title: closing sound after navy", closing[0].start, o.shown.navy[1],
+                     kOnsetTolerance, kOnsetTolerance);
+      return true;
+    };
+    const Outcome o = Calmly(
+        "sound server stopped and back",
+        [&] {
+          bool clicked = false;
+          Micros stopped = 0;
+          Micros back = 0;
+          Outcome outcome = Watch(title, 2, [&](Run& run, const Shown& shown) {
+            // The typing sound plays now: the server goes away under it, and comes back once
+            // the title is typed out.
+            if (shown.changes.back().length >= 30 && stopped == 0) {
+              REQUIRE(gRig->Run("stop"));
+              stopped = NowMicros();
+            }
+            if (shown.navy.size() == 1 && stopped != 0 && !clicked) {
+              back = NowMicros();
+              REQUIRE(gRig->Run("start"));
+              REQUIRE(gRecorder->Start());
+              PostClick(run.app->Button());
+              clicked = true;
+            }
+          });
+          outcome.serverStopped = stopped;
+          outcome.serverBack = back;
+          return outcome;
+        },
+        judge);
+    INFO(o.description);
+    if (o.inconclusive) {
+      return;
+    }
+
+    const std::vector<Micros> firsts = o.shown.FirstLetters();
+    REQUIRE(firsts.size() == 2);
+    REQUIRE(o.shown.navy.size() == 2);
+    // Typing went on at its pace without a sound server, and nothing was reported: judged on
+    // the letters typed while the server was away only.
+    const std::vector<Micros> withoutServer =
+        o.shown.LetterIntervals(o.serverStopped, o.serverBack);
+    MESSAGE("without a sound server: ", withoutServer.size(), " letters, median ",
+            InMs(Median(withoutServer)), " ms apart, longest ", InMs(Longest(withoutServer)),
+            " ms");
+    REQUIRE(withoutServer.size() >= 100);
+    CHECK(Median(withoutServer) <= kTypicalLetterLimit);
+    // Heard again on the next title, one typing sound at a time. The sound that the server left
+    // hanging may go on where it stopped once the server is back (Wine does that at times): a
+    // part of a sound, which counts as none of the two here.
+    const std::vector<HeardAt> typing = typingOnceBack(o);
+    REQUIRE_FALSE(typing.empty());
+    CheckOneAtATime(typing);
+    const std::vector<HeardAt> closing = Only(o.heard, kClosing);
+    REQUIRE(closing.size() == 1);
+  }
+}
+
+}  // namespace zapotine::e2e
