@@ -1,12 +1,7 @@
-// What the parts of the watchlist reader share (titles/watchlist_csv.h is their interface): how a
-// unit of the data is read and written, and the characters the rules name. The parts:
-// - titles/watchlist_csv_headers.cpp: an export's header recognised, and the columns it announces;
-// - titles/watchlist_csv_blocks.cpp: the rows parsed 64 bytes at a time where they follow the
-// rules;
-// - titles/watchlist_csv_state_machine.cpp: the rows parsed byte by byte, everywhere else;
-// - titles/watchlist_csv_title_writer.cpp: the titles written over the rows they come from.
-// Each member template of the parse is instantiated for ByteUnits in the file that defines it,
-// where the other parts call it.
+// What the parts of the watchlist reader (titles/watchlist_csv.h; the map in docs/ARCHITECTURE.md
+// lists them) share: how a unit of the data is read and written, and the characters the rules
+// name. Each member template of the parse is instantiated for ByteUnits in the file that defines
+// it, where the other parts call it.
 #pragma once
 
 #include <bit>
