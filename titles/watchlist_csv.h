@@ -100,14 +100,16 @@ class WatchlistCsv {
   enum class State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted, kAfterQuote, kAfterQuoteCr };
 
  private:
+  // Recognise(), ColumnsOf() and the constructor are in watchlist_csv_headers.cpp, Parse() and
+  // ParseBlocks() in watchlist_csv_blocks.cpp, the byte by byte parse and Finish() in
+  // watchlist_csv_state_machine.cpp, WriteTitle() in watchlist_csv_title_writer.cpp.
+
   // Parses blocks of 64 bytes from `p` on while they follow the rules and `end` holds a whole
   // block; returns where it stopped (at a block that breaks the rules, or one that ends with a
   // closing quote, left to the byte by byte way).
   std::size_t ParseBlocks(char* buffer, std::size_t p, std::size_t end, CsvTitleSink& sink);
   template <class Units>
   bool ParseUnits(char* buffer, std::size_t end, CsvTitleSink& sink);
-  template <class Units>
-  void FinishUnits(char* buffer, CsvTitleSink& sink);
   template <class Units>
   void CloseField(std::size_t start, std::size_t end);
   template <class Units>
