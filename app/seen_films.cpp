@@ -159,7 +159,12 @@ EditOutcome SeenFilms::MarkSeen(const FileName& dataFile, TitleList& titles, std
                found->entryBytes,
                found->title,
                found->index};
-  ReadBack(pieces, titles);
+  if (found->cutInList && titles.TitleCount() > 2) {
+    // The list's data are the old file's bytes: the same cut in them gives the new file's list.
+    titles.TakeOut(found->index, found->cut.start, found->cut.end);
+  } else {
+    ReadBack(pieces, titles);
+  }
   return {true, {}, found->index, found->drawnStill};
 }
 
