@@ -93,24 +93,18 @@ class PosixNewFile final : public NewFile {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  FileContent Read(const FileName& name) override {
+  FileContent Read(const FileName& name) override { return ReadUnlessKnown(name, {}); }
+  FileContent ReadUnlessKnown(const FileName& name, std::string_view known) override {
     const Descriptor fd(open(PathOf(name).c_str(), O_RDONLY));
     FileContent content;
     content.stamp = StampOf(fd.get());
-    content.bytes.resize(content.stamp.size);
-    std::size_t filled = 0;
-    while (filled < content.bytes.size()) {
-      const ssize_t got =
-          read(fd.get(), content.bytes.data() + filled, content.bytes.size() - filled);
+    ReadContent(content, known, [&](std::span<char> buffer) {
+      const ssize_t got = read(fd.get(), buffer.data(), buffer.size());
       if (got < 0) {
         ThrowErrno();
       }
-      if (got == 0) {
-        break;
-      }
-      filled += static_cast<std::size_t>(got);
-    }
-    content.bytes.resize(filled);
+      return static_cast<std::size_t>(got);
+    });
     content.readOnly = access(PathOf(name).c_str(), W_OK) != 0;
     return content;
   }
@@ -185,6 +179,9 @@ class TimedFileSystem final : public FileSystem {
 
   FileContent Read(const FileName& name) override {
     return Timed(times.read, [&] { return files_.Read(name); });
+  }
+  FileContent ReadUnlessKnown(const FileName& name, std::string_view known) override {
+    return Timed(times.read, [&] { return files_.ReadUnlessKnown(name, known); });
   }
   bool Exists(const FileName& name) override {
     return Timed(times.other, [&] { return files_.Exists(name); });

@@ -586,11 +586,24 @@ FoundEntry FoundAt(std::string_view file, const EntrySpan& entry, const FileLayo
 
 }  // namespace
 
+FileLayout ListedLayout(const TitleList& titles) {
+  const std::string_view data = titles.DataBytes();
+  const ByteOrderMark mark = FindByteOrderMark(data, /*whole=*/true).value_or(ByteOrderMark{});
+  return {titles.Encoding(), mark.length, data.size(), /*isExport=*/false,
+          titles.LineEndStyle() == LineEnds::kLf};
+}
+
 std::optional<FoundEntry> FindEntryToTake(std::string_view file, const EntryChoice& choice) {
-  const FileLayout layout = LayoutOf(file);
+  // The list's own data, as the caller found the file still holds them: the reader's verdicts
+  // on them stand, and nothing is scanned again.
+  const bool listData = choice.loaded != nullptr &&
+                        choice.loaded->DataKind() == ListData::kFileBytes &&
+                        file.data() == choice.loaded->DataBytes().data() &&
+                        file.size() == choice.loaded->DataBytes().size();
+  const FileLayout layout = listData ? ListedLayout(*choice.loaded) : LayoutOf(file);
   const bool checked = choice.loaded != nullptr && choice.stampSame && choice.drawn >= 0 &&
                        choice.drawn < choice.loaded->TitleCount();
-  const bool sameBytes = checked && HoldsListBytes(file, layout, *choice.loaded);
+  const bool sameBytes = checked && (listData || HoldsListBytes(file, layout, *choice.loaded));
   const bool drawnStill = checked && (sameBytes || EntriesAreTitles(file, layout, *choice.loaded));
   std::optional<FoundEntry> found;
   bool onlyEntry = false;

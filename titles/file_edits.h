@@ -99,9 +99,14 @@ struct FoundEntry {
   bool cutInList = false;
 };
 
+// The layout of a file whose bytes are the data of `titles`, a list of a file's own bytes: what
+// LayoutOf finds in them, from what the reader found when it read them.
+FileLayout ListedLayout(const TitleList& titles);
+
 // The entry "Vu !" takes out of `file`: the one at `drawn` when `loaded` still describes the file
 // (`stampSame` and HoldsTitles), otherwise the first one whose text is `title`. Nothing when no
-// entry has that text.
+// entry has that text. `file` may be the loaded list's own data (TitleList::DataBytes), when the
+// file was found to hold them still: then they are not scanned again.
 struct EntryChoice {
   const TitleList* loaded = nullptr;
   bool stampSame = false;

@@ -66,6 +66,13 @@ void CheckEntries(std::string_view file, const FileLayout& layout, const TitleLi
   if (!plain) {
     return;
   }
+  const FileLayout listed = ListedLayout(titles);
+  const FileLayout scanned = LayoutOf(titles.DataBytes());
+  if (listed.encoding != scanned.encoding || listed.markLength != scanned.markLength ||
+      listed.dataEnd != scanned.dataEnd || listed.isExport != scanned.isExport ||
+      listed.lfLineEnds != scanned.lfLineEnds) {
+    Fail("the layout from the list is not the layout of its data");
+  }
   ForEachEntry(file, layout, [&](const EntrySpan& entry) {
     const EntrySpan listed = ListedEntry(titles, entry.index);
     if (listed.start != entry.start || listed.textEnd != entry.textEnd || listed.end != entry.end ||
@@ -86,6 +93,23 @@ void CheckHoldsOther(std::string_view file, const FileLayout& layout, std::uint8
   const TitleList otherTitles = Read(other);
   if (HoldsTitles(file, layout, otherTitles) != EntriesAreTitles(file, layout, otherTitles)) {
     Fail("the bytes-first check and the entry-by-entry one disagree");
+  }
+}
+
+// Given the list's own data as the file, the entry is found as in a copy of those bytes.
+void CheckFoundInListData(const TitleList& titles, std::int32_t drawn,
+                          const std::u16string& title) {
+  const std::string copy(titles.DataBytes());
+  const std::optional<FoundEntry> inList =
+      FindEntryToTake(titles.DataBytes(), {&titles, true, drawn, title});
+  const std::optional<FoundEntry> inCopy = FindEntryToTake(copy, {&titles, true, drawn, title});
+  if (inList.has_value() != inCopy.has_value() ||
+      (inList && (inList->cut.start != inCopy->cut.start || inList->cut.end != inCopy->cut.end ||
+                  inList->index != inCopy->index || inList->drawnStill != inCopy->drawnStill ||
+                  inList->readsOtherwise != inCopy->readsOtherwise ||
+                  inList->entryBytes != inCopy->entryBytes || inList->title != inCopy->title ||
+                  inList->cutInList != inCopy->cutInList))) {
+    Fail("the entry found in the list's data is not the one found in the same bytes");
   }
 }
 
@@ -122,6 +146,7 @@ void CheckTakeAndPutBack(std::string_view file, const TitleList& titles, std::ui
   if (found->index != drawn || found->title != title) {
     Fail("another entry was found");
   }
+  CheckFoundInListData(titles, drawn, title);
   if (found->readsOtherwise) {
     return;  // refused: the rest would read otherwise
   }
