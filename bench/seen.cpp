@@ -141,8 +141,9 @@ class PosixFileSystem final : public FileSystem {
 
 // Where a "Vu !" spends its time in the file calls, by kind; the rest is the program's own work.
 struct CallTimes {
-  Clock::duration read{}, write{}, flush{}, swap{}, other{};
-  Clock::duration Total() const { return read + write + flush + swap + other; }
+  // `append`: the list of films seen appended to and flushed; `flush`: the new data file's.
+  Clock::duration read{}, append{}, write{}, flush{}, swap{}, other{};
+  Clock::duration Total() const { return read + append + write + flush + swap + other; }
 };
 
 // Times `call` into `into`.
@@ -187,7 +188,7 @@ class TimedFileSystem final : public FileSystem {
     return Timed(times.other, [&] { return files_.Exists(name); });
   }
   void AppendAndFlush(const FileName& name, std::string_view bytes) override {
-    Timed(times.flush, [&] { files_.AppendAndFlush(name, bytes); });
+    Timed(times.append, [&] { files_.AppendAndFlush(name, bytes); });
   }
   void CutBack(const FileName& name, std::uint64_t length) override {
     Timed(times.other, [&] { files_.CutBack(name, length); });
@@ -255,7 +256,7 @@ void MeasureSeen(const std::string& path, int rounds) {
   const std::string copy = path + ".cp";
   TimedFileSystem files;
   std::vector<double> seenTimes, cpTimes, ddTimes, ratios, ddRatios, growths;
-  std::vector<double> readTimes, writeTimes, flushTimes, swapTimes, ownTimes;
+  std::vector<double> readTimes, appendTimes, writeTimes, flushTimes, swapTimes, ownTimes;
   for (int round = 0; round < rounds; ++round) {
     std::filesystem::copy_file(path, work, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(seenList);
@@ -290,6 +291,7 @@ void MeasureSeen(const std::string& path, int rounds) {
     ratios.push_back(Milliseconds(took) / cp);
     ddRatios.push_back(Milliseconds(took) / dd);
     readTimes.push_back(Milliseconds(files.times.read));
+    appendTimes.push_back(Milliseconds(files.times.append));
     writeTimes.push_back(Milliseconds(files.times.write));
     flushTimes.push_back(Milliseconds(files.times.flush));
     swapTimes.push_back(Milliseconds(files.times.swap));
@@ -299,11 +301,11 @@ void MeasureSeen(const std::string& path, int rounds) {
   std::printf(
       "file_bytes %.0f\nseen_ms %.1f\ncp_ms %.1f\nratio_median %.2f\n"
       "fsync_copy_ms %.1f\nratio_to_fsync_copy_median %.2f\n"
-      "read_ms %.1f\nwrite_ms %.1f\nflush_ms %.1f\nswap_ms %.1f\nown_work_ms %.1f\n"
+      "read_ms %.1f\nappend_ms %.1f\nwrite_ms %.1f\nflush_ms %.1f\nswap_ms %.1f\nown_work_ms %.1f\n"
       "peak_growth_bytes %.0f\npeak_growth_of_file %.2f\n",
       size, Median(seenTimes), Median(cpTimes), Median(ratios), Median(ddTimes), Median(ddRatios),
-      Median(readTimes), Median(writeTimes), Median(flushTimes), Median(swapTimes),
-      Median(ownTimes), Median(growths), Median(growths) / size);
+      Median(readTimes), Median(appendTimes), Median(writeTimes), Median(flushTimes),
+      Median(swapTimes), Median(ownTimes), Median(growths), Median(growths) / size);
   std::filesystem::remove(work);
   std::filesystem::remove(seenList);
   std::filesystem::remove(copy);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "titles/utf16.h"
 #include "titles/utf8_check.h"
@@ -309,6 +310,20 @@ void AppendUnit(char16_t unit, TextEncoding encoding, std::string& out) {
   }
 }
 
+// The UTF-8 check of `parts` in turn, given in steps so that it stops at the step of the first
+// fault: one fault makes the data Windows-1252, whatever follows, and a file in that encoding
+// usually shows one in its first lines.
+Utf8Check CheckedUntilFault(std::initializer_list<std::string_view> parts) {
+  constexpr std::size_t kStep = std::size_t{1} << 16;
+  Utf8Check check;
+  for (const std::string_view part : parts) {
+    for (std::size_t at = 0; at < part.size() && check.NoFaultSoFar(); at += kStep) {
+      check.Add(part.substr(at, kStep));
+    }
+  }
+  return check;
+}
+
 // Where the first Ctrl-Z from `from` lies, in whole units of `encoding`, or the size of `file`.
 // memchr finds the candidate bytes many at a time; in UTF-16 one is a Ctrl-Z when its unit is.
 std::size_t CtrlZAt(std::string_view file, std::size_t from, TextEncoding encoding) {
@@ -385,9 +400,7 @@ FileLayout LayoutOf(std::string_view file) {
   layout.encoding = mark.length != 0 ? mark.encoding : TextEncoding::Windows1252;
   layout.dataEnd = CtrlZAt(file, mark.length, layout.encoding);
   if (mark.length == 0) {
-    Utf8Check check;
-    check.Add(file.substr(0, layout.dataEnd));
-    layout.encoding = check.UnmarkedEncoding();
+    layout.encoding = CheckedUntilFault({file.substr(0, layout.dataEnd)}).UnmarkedEncoding();
   }
   const std::string_view data = file.substr(mark.length, layout.dataEnd - mark.length);
   layout.lfLineEnds = LineEndOf(data, layout.encoding) == LineEnd::kLf;
@@ -563,9 +576,7 @@ bool ReadsAlike(std::string_view file, const ByteCut& cut, const FileLayout& lay
   if (mark.length != 0 || layout.encoding == TextEncoding::Utf8) {
     return true;
   }
-  Utf8Check check;
-  check.Add(before);
-  check.Add(after.substr(0, layout.dataEnd - cut.end));
+  const Utf8Check check = CheckedUntilFault({before, after.substr(0, layout.dataEnd - cut.end)});
   // Plain ASCII reads the same either way.
   return !check.SawNonAscii() || check.UnmarkedEncoding() == layout.encoding;
 }
