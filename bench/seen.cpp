@@ -1,6 +1,7 @@
 // "Vu !" on a large data file, beside `cp` of the same file, through the POSIX file calls: the
-// program's own steps (read, find the entry, append and flush the list of films seen, write,
-// flush and swap the new file, read the list back), with the same flushes to disk as on Windows.
+// program's own steps (compare the file with the list, find the entry, append and flush the list
+// of films seen, write, flush and swap the new file, take the entry out of the list), with the
+// same flushes to disk as on Windows; each file call timed, and a copy flushed to disk beside.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
