@@ -51,6 +51,49 @@ void ReadBack(const std::vector<std::string_view>& pieces, TitleList& titles) {
 
 }  // namespace
 
+void ReadContent(FileContent& content, std::string_view known,
+                 const std::function<std::size_t(std::span<char>)>& read) {
+  const auto size = static_cast<std::size_t>(content.stamp.size);
+  std::size_t filled = 0;
+  if (!known.empty() && known.size() == size) {
+    // 256 KiB: in the second-level cache, where the bytes read are compared as they arrive.
+    std::string piece(std::size_t{1} << 18, '\0');
+    while (filled < size) {
+      const std::size_t got = read({piece.data(), std::min(piece.size(), size - filled)});
+      if (got == 0) {
+        break;  // cut short while it was read
+      }
+      if (known.substr(filled, got) != std::string_view(piece.data(), got)) {
+        // Another file now: kept whole, from the part that was still the same.
+        content.bytes.resize(size);
+        known.copy(content.bytes.data(), filled);
+        std::memcpy(content.bytes.data() + filled, piece.data(), got);
+        filled += got;
+        break;
+      }
+      filled += got;
+    }
+    if (filled == size && content.bytes.empty()) {
+      content.known = true;
+      return;
+    }
+    if (content.bytes.empty()) {
+      content.bytes.assign(known.substr(0, filled));
+      return;
+    }
+  } else {
+    content.bytes.resize(size);
+  }
+  while (filled < size) {
+    const std::size_t got = read({content.bytes.data() + filled, size - filled});
+    if (got == 0) {
+      break;  // cut short while it was read: what is there
+    }
+    filled += got;
+  }
+  content.bytes.resize(filled);
+}
+
 FileName ReplacementNameFor(const FileName& target) {
   return target + u".zapotine-nouveau";
 }
@@ -87,7 +130,11 @@ EditOutcome SeenFilms::MarkSeen(const FileName& dataFile, TitleList& titles, std
   const FileName seenList(SeenListName(dataFile));
   FileContent data;
   try {
-    data = files_.Read(dataFile);
+    // A list of the file's own bytes is what the file still holds when nothing changed it: then
+    // those bytes are only compared, and the new file is written from the list's.
+    data = titles.DataKind() == ListData::kFileBytes
+               ? files_.ReadUnlessKnown(dataFile, titles.DataBytes())
+               : files_.Read(dataFile);
   } catch (const FileError& error) {
     return {false, FailureMessage(kCannotRead, dataFile, error)};
   }
@@ -95,8 +142,9 @@ EditOutcome SeenFilms::MarkSeen(const FileName& dataFile, TitleList& titles, std
     // Some systems would replace it all the same: its owner asked for it to stay as it is.
     return {false, FailureMessage(kCannotWrite, dataFile, FileError(files_.ReadOnlyReason()))};
   }
+  std::string_view bytes = data.known ? titles.DataBytes() : std::string_view(data.bytes);
   const std::optional<FoundEntry> found =
-      FindEntryToTake(data.bytes, {&titles, listStamp_ && *listStamp_ == data.stamp, drawn, title});
+      FindEntryToTake(bytes, {&titles, listStamp_ && *listStamp_ == data.stamp, drawn, title});
   if (!found) {
     return {false,
             QuotedTitle(title) + " n'est plus dans le fichier de données : rien n'a été retiré."};
@@ -128,7 +176,12 @@ EditOutcome SeenFilms::MarkSeen(const FileName& dataFile, TitleList& titles, std
                        QuotedTitle(found->title) + ".\r" + std::string(kNothingChanged)};
   }
 
-  const std::string_view bytes = data.bytes;
+  const bool editInPlace = found->cutInList && titles.TitleCount() > 2;
+  if (data.known && !editInPlace) {
+    // The list is read anew from the new content: its bytes must outlive it.
+    data.bytes.assign(bytes);
+    bytes = data.bytes;
+  }
   const std::vector<std::string_view> pieces = {bytes.substr(0, found->cut.start),
                                                 bytes.substr(found->cut.end)};
   try {
@@ -159,7 +212,12 @@ EditOutcome SeenFilms::MarkSeen(const FileName& dataFile, TitleList& titles, std
                found->entryBytes,
                found->title,
                found->index};
-  ReadBack(pieces, titles);
+  if (editInPlace) {
+    // The list's data are the old file's bytes: the same cut in them gives the new file's list.
+    titles.TakeOut(found->index, found->cut.start, found->cut.end);
+  } else {
+    ReadBack(pieces, titles);
+  }
   return {true, {}, found->index, found->drawnStill};
 }
 

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,7 +34,17 @@ struct FileContent {
   std::string bytes;
   FileStamp stamp;
   bool readOnly = false;
+  // The file's bytes were those the reader already knew (ReadUnlessKnown): `bytes` stays empty.
+  bool known = false;
 };
+
+// Fills `content.bytes` with the file's first `content.stamp.size` bytes (fewer when it ends
+// sooner), through `read`, which fills the front of a buffer and returns how many bytes it holds,
+// 0 at the end. When those bytes are `known` (not empty), none are kept and `content.known` is
+// set instead: they are compared a piece at a time, in a buffer small enough to stay in the
+// processor's caches, so that a large file the program already holds costs no second copy.
+void ReadContent(FileContent& content, std::string_view known,
+                 const std::function<std::size_t(std::span<char>)>& read);
 
 // A new file being written; closed when destroyed.
 class NewFile {
@@ -48,6 +60,8 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual FileContent Read(const FileName& name) = 0;
+  // The same, but a file whose bytes are `known` is only compared with them (see ReadContent).
+  virtual FileContent ReadUnlessKnown(const FileName& name, std::string_view known) = 0;
   virtual bool Exists(const FileName& name) = 0;
   // Appends to the file, made when missing, and flushes it to the disk.
   virtual void AppendAndFlush(const FileName& name, std::string_view bytes) = 0;

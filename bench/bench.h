@@ -47,7 +47,8 @@ void ReloadLoop(const std::string& path, int reloads, int every, std::uint64_t m
 int MeasureCommand(char** command);
 
 // "Vu !" on the middle title of a copy of `path`, `rounds` times, each beside `cp` of the same
-// file, printed as "key value" lines: medians of its time, of cp's, of their ratio, and the peak
+// file and `dd conv=fsync` of it, printed as "key value" lines: medians of its time, of cp's, of
+// dd's, of the ratios, of the time in each kind of file call and between them, and the peak
 // resident size it added, in bytes and as a share of the file's size.
 void MeasureSeen(const std::string& path, int rounds);
 

@@ -290,15 +290,24 @@ if [[ $mode == seen ]]; then
     seen=$("$bench" seen "$work/films.txt" "$runs")
     echo "## \"Vu !\" on 1,000,000 titles ($(field "$seen" file_bytes) bytes), medians of $runs rounds"
     echo
-    echo "Each round: a fresh copy of the file loaded, \"Vu !\" on its middle title (read, find,"
-    echo "append and flush the list of films seen, write and flush the new file, swap it in, read the"
-    echo "list back), then \`cp\` of the same file on the same disk."
+    echo "Each round: a fresh copy of the file loaded, \"Vu !\" on its middle title (compare the file"
+    echo "with the list, find the entry, append and flush the list of films seen, write and flush the"
+    echo "new file, swap it in, take the entry out of the list), then \`cp\` of the same file on the"
+    echo "same disk, then \`dd conv=fsync\` of it (a copy flushed to disk, as \"Vu !\" flushes)."
     echo
     echo "| figure | value |"
     echo "|---|---:|"
     echo "| \"Vu !\" ms | $(field "$seen" seen_ms) |"
     echo "| \`cp\` ms | $(field "$seen" cp_ms) |"
     echo "| ratio, median of the rounds | $(field "$seen" ratio_median) |"
+    echo "| \`dd conv=fsync\` ms | $(field "$seen" fsync_copy_ms) |"
+    echo "| \"Vu !\" ÷ \`dd conv=fsync\`, median of the rounds | $(field "$seen" ratio_to_fsync_copy_median) |"
+    echo "| of \"Vu !\": reading (the comparison with the list) ms | $(field "$seen" read_ms) |"
+    echo "| of \"Vu !\": the list of films seen appended and flushed ms | $(field "$seen" append_ms) |"
+    echo "| of \"Vu !\": the new file written ms | $(field "$seen" write_ms) |"
+    echo "| of \"Vu !\": the new file flushed ms | $(field "$seen" flush_ms) |"
+    echo "| of \"Vu !\": the swap ms | $(field "$seen" swap_ms) |"
+    echo "| of \"Vu !\": the program's own work, between the file calls ms | $(field "$seen" own_work_ms) |"
     echo "| peak memory added, bytes | $(field "$seen" peak_growth_bytes) |"
     echo "| peak memory added ÷ file size | $(field "$seen" peak_growth_of_file) |"
     echo
@@ -310,6 +319,8 @@ if [[ $mode == seen ]]; then
     growth=$(field "$seen" peak_growth_of_file)
     echo "| \"Vu !\" within 1.5 × \`cp\` | $ratio | $(verdict "$(awk -v r="$ratio" 'BEGIN { print (r <= 1.5) }')") |"
     echo "| extra memory ≤ the file's size | $growth × | $(verdict "$(awk -v g="$growth" 'BEGIN { print (g <= 1.0) }')") |"
+    echo
+    echo "- load average before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
     exit
 fi
 

@@ -193,6 +193,20 @@ class MemoryFileSystem final : public FileSystem {
     const File& file = Existing(name);
     return {file.bytes, {file.bytes.size(), file.lastWrite}, file.readOnly};
   }
+  // A few bytes a read, as a system may serve them, so that the comparison goes piece by piece.
+  FileContent ReadUnlessKnown(const FileName& name, std::string_view known) override {
+    const File& file = Existing(name);
+    FileContent content{{}, {file.bytes.size(), file.lastWrite}, file.readOnly};
+    std::size_t served = 0;
+    ReadContent(content, known, [&](std::span<char> buffer) {
+      const std::size_t count = std::min({buffer.size(), file.bytes.size() - served, kReadPiece});
+      file.bytes.copy(buffer.data(), count, served);
+      served += count;
+      return count;
+    });
+    return content;
+  }
+  static constexpr std::size_t kReadPiece = 5;
   bool Exists(const FileName& name) override { return files.count(name) != 0; }
   void AppendAndFlush(const FileName& name, std::string_view bytes) override {
     File& file = files[name];

@@ -180,3 +180,98 @@ TEST_CASE("Another load forgets what Remettre would put back") {
   CHECK_FALSE(loaded.seen.TitleToPutBack());
   CHECK_FALSE(loaded.seen.PutBack(loaded.titles).done);
 }
+
+TEST_CASE("A file rewritten to the same size and time is read again, not taken for the list") {
+  // What the stamp cannot tell: the bytes are compared with the list's.
+  Loaded loaded(kFilms);
+  loaded.files.files[kData].bytes = "Alien\r\nCl\xE9o\r\nBrazil\r\n";
+  const EditOutcome outcome = loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil");
+  REQUIRE(outcome.done);
+  CHECK(outcome.entry == 2);
+  CHECK_FALSE(outcome.listKept);
+  CHECK(loaded.Data() == "Alien\r\nCl\xE9o\r\n");
+  CHECK(TitlesOf(loaded.titles) == std::vector<std::string>{"Alien", "Cl\xE9o"});
+}
+
+TEST_CASE("After Vu ! the list is what the reader reads in the rest of the file") {
+  struct Case {
+    std::string content;
+    std::int32_t drawn;
+    std::string left;
+    std::vector<std::string> titles;
+  };
+  const std::vector<Case> cases = {
+      {"Alien\nBrazil", 1, "Alien", {"Alien"}},
+      {"Alien\r\nBrazil\r\n", 0, "Brazil\r\n", {"Brazil"}},
+      {"Alien\r\n", 0, "", {""}},
+      {"Am\xC3\xA9lie\r\nBrazil\r\n", 0, "Brazil\r\n", {"Brazil"}},
+      // Edited in place: the last byte above 0x7F going, the rest reads as Windows-1252.
+      {"Am\xC3\xA9lie\r\nBrazil\r\nZardoz\r\n", 0, "Brazil\r\nZardoz\r\n", {"Brazil", "Zardoz"}},
+      {"Am\xC3\xA9lie\r\nBrazil\r\nCl\xC3\xA9o",
+       1,
+       "Am\xC3\xA9lie\r\nCl\xC3\xA9o",
+       {"Am\xC3\xA9lie", "Cl\xC3\xA9o"}},
+      {"Alien\nBrazil\nZardoz", 2, "Alien\nBrazil", {"Alien", "Brazil"}},
+      {"Alien\rBrazil\r\nZardoz\r\n", 1, "Alien\rZardoz\r\n", {"Alien", "Zardoz"}},
+      // After a lone CR, the next line's leading LF must not join it.
+      {"Alien\rBrazil\r\n\nZardoz\r\n", 1, "Alien\r\n\nZardoz\r\n", {"Alien", "\nZardoz"}},
+  };
+  for (const Case& c : cases) {
+    CAPTURE(c.content);
+    Loaded loaded(c.content);
+    const std::u16string title = loaded.titles.TitleText(c.drawn);
+    REQUIRE(loaded.seen.MarkSeen(kData, loaded.titles, c.drawn, title).done);
+    CHECK(loaded.Data() == c.left);
+    CHECK(TitlesOf(loaded.titles) == c.titles);
+    CHECK(loaded.titles.LineEndStyle() == ListOf(c.left).LineEndStyle());
+    CHECK(loaded.titles.Encoding() == ListOf(c.left).Encoding());
+  }
+}
+
+TEST_CASE("A file is compared with the bytes known a piece at a time, or kept whole") {
+  // Larger than one piece of the comparison, so that a difference can lie in a later one.
+  std::string large(700'000, 'a');
+  for (std::size_t i = 99; i < large.size(); i += 100) {
+    large[i] = '\n';
+  }
+  const auto differing = [&](std::size_t at) {
+    std::string other = large;
+    other[at] = 'b';
+    return other;
+  };
+  struct Case {
+    std::string file;
+    std::uint64_t size;  // as the stamp said when it was opened
+    std::string_view known;
+    bool isKnown;
+    std::string kept;
+  };
+  const std::vector<Case> cases = {
+      {large, large.size(), large, true, ""},
+      {differing(0), large.size(), large, false, differing(0)},
+      {differing(300'000), large.size(), large, false, differing(300'000)},
+      {differing(large.size() - 1), large.size(), large, false, differing(large.size() - 1)},
+      {large.substr(0, 500'000), large.size(), large, false, large.substr(0, 500'000)},
+      {large, large.size(), {}, false, large},
+      {large + "b", large.size() + 1, large, false, large + "b"},
+      {large + "b", large.size(), large, true, ""},  // grown after the stamp: as far as it said
+      {"", 0, {}, false, ""},
+  };
+  for (const std::size_t piece : {std::size_t{7}, std::size_t{1} << 20}) {
+    for (const Case& c : cases) {
+      CAPTURE(piece);
+      CAPTURE(c.size);
+      FileContent content;
+      content.stamp.size = c.size;
+      std::size_t served = 0;
+      ReadContent(content, c.known, [&](std::span<char> buffer) {
+        const std::size_t count = std::min({buffer.size(), c.file.size() - served, piece});
+        c.file.copy(buffer.data(), count, served);
+        served += count;
+        return count;
+      });
+      CHECK(content.known == c.isKnown);
+      CHECK(content.bytes == c.kept);
+    }
+  }
+}

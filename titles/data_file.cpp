@@ -182,7 +182,8 @@ class Reader final : private CsvTitleSink {
                             : ctrlZ_ ? *ctrlZ_
                                      : filled_;
     const LineEnds lineEnds = !csv_ && !crFound_ && lfFound_ ? LineEnds::kLf : LineEnds::kCr;
-    return TitleList(std::move(buffer_), end, std::move(starts_), Encoding(), lineEnds);
+    return TitleList(std::move(buffer_), end, std::move(starts_), Encoding(), lineEnds,
+                     csv_ ? ListData::kExportTitles : ListData::kFileBytes);
   }
 
  private:

@@ -1,6 +1,8 @@
 #include "titles/file_edits.h"
 
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
 
 #include "titles/utf16.h"
 #include "titles/utf8_check.h"
@@ -43,8 +45,10 @@ class Units {
   bool bigEndian_;
 };
 
-void ForEachLine(std::string_view file, const FileLayout& layout,
-                 const std::function<bool(const EntrySpan&)>& visit) {
+// Visit is called with each entry (an EntrySpan) and returns false to stop: a template, not a
+// std::function, so that a visit over a million lines costs no call through a pointer a line.
+template <class Visit>
+void ForEachLine(std::string_view file, const FileLayout& layout, Visit&& visit) {
   const Units units(file, layout.encoding);
   const std::size_t end = layout.dataEnd;
   std::size_t position = layout.markLength;
@@ -82,6 +86,7 @@ void ForEachLine(std::string_view file, const FileLayout& layout,
 
 // The film records of a watchlist export, with the parser's rules (watchlist_csv.h): a record
 // runs from its first byte to after its row end.
+template <class Visit>
 class RecordScanner {
  public:
   RecordScanner(std::string_view file, const FileLayout& layout, std::size_t rowsStart)
@@ -94,7 +99,7 @@ class RecordScanner {
     fieldCount_ = columns.fields;
   }
 
-  void Run(const std::function<bool(const EntrySpan&)>& visit) {
+  void Run(Visit& visit) {
     visit_ = &visit;
     std::size_t p = rowStart_;
     while (p < end_ && !stopped_) {
@@ -269,7 +274,7 @@ class RecordScanner {
 
   std::string_view file_;
   std::size_t end_;
-  const std::function<bool(const EntrySpan&)>* visit_ = nullptr;
+  Visit* visit_ = nullptr;
   bool stopped_ = false;
   std::int32_t index_ = 0;
   std::string title_;
@@ -303,6 +308,43 @@ void AppendUnit(char16_t unit, TextEncoding encoding, std::string& out) {
   } else {
     out.push_back(static_cast<char>(unit));
   }
+}
+
+// The UTF-8 check of `parts` in turn, given in steps so that it stops at the step of the first
+// fault: one fault makes the data Windows-1252, whatever follows, and a file in that encoding
+// usually shows one in its first lines.
+Utf8Check CheckedUntilFault(std::initializer_list<std::string_view> parts) {
+  constexpr std::size_t kStep = std::size_t{1} << 16;
+  Utf8Check check;
+  for (const std::string_view part : parts) {
+    for (std::size_t at = 0; at < part.size() && check.NoFaultSoFar(); at += kStep) {
+      check.Add(part.substr(at, kStep));
+    }
+  }
+  return check;
+}
+
+// Where the first Ctrl-Z from `from` lies, in whole units of `encoding`, or the size of `file`.
+// memchr finds the candidate bytes many at a time; in UTF-16 one is a Ctrl-Z when its unit is.
+std::size_t CtrlZAt(std::string_view file, std::size_t from, TextEncoding encoding) {
+  const std::size_t unitSize = UnitSize(encoding);
+  const std::size_t whole =
+      from + (file.size() - std::min(from, file.size())) / unitSize * unitSize;
+  std::size_t at = from;
+  while (at < whole) {
+    const void* const found = std::memchr(file.data() + at, '\x1A', whole - at);
+    if (found == nullptr) {
+      break;
+    }
+    const auto byte = static_cast<std::size_t>(static_cast<const char*>(found) - file.data());
+    const std::size_t unit = byte - (byte - from) % unitSize;
+    if (unitSize == 1 ||
+        Utf16UnitAt(file.data() + unit, encoding == TextEncoding::Utf16BigEndian) == kCtrlZ) {
+      return unit;
+    }
+    at = byte + 1;
+  }
+  return file.size();
 }
 
 }  // namespace
@@ -356,18 +398,9 @@ FileLayout LayoutOf(std::string_view file) {
   FileLayout layout;
   layout.markLength = mark.length;
   layout.encoding = mark.length != 0 ? mark.encoding : TextEncoding::Windows1252;
-  const Units units(file, layout.encoding);
-  layout.dataEnd = file.size();
-  for (std::size_t at = mark.length; units.WholeAt(at); at += units.Size()) {
-    if (units.At(at) == kCtrlZ) {
-      layout.dataEnd = at;
-      break;
-    }
-  }
+  layout.dataEnd = CtrlZAt(file, mark.length, layout.encoding);
   if (mark.length == 0) {
-    Utf8Check check;
-    check.Add(file.substr(0, layout.dataEnd));
-    layout.encoding = check.UnmarkedEncoding();
+    layout.encoding = CheckedUntilFault({file.substr(0, layout.dataEnd)}).UnmarkedEncoding();
   }
   const std::string_view data = file.substr(mark.length, layout.dataEnd - mark.length);
   layout.lfLineEnds = LineEndOf(data, layout.encoding) == LineEnd::kLf;
@@ -377,23 +410,33 @@ FileLayout LayoutOf(std::string_view file) {
   return layout;
 }
 
-void ForEachEntry(std::string_view file, const FileLayout& layout,
-                  const std::function<bool(const EntrySpan&)>& visit) {
+namespace {
+
+template <class Visit>
+void VisitEntries(std::string_view file, const FileLayout& layout, Visit&& visit) {
   if (!layout.isExport) {
     return ForEachLine(file, layout, visit);
   }
   const CsvHeaderVerdict verdict = WatchlistCsv::Recognise(
       file.data(), layout.markLength, file.size(), CsvUnits::kBytes, /*atEnd=*/true);
   bool any = false;
-  RecordScanner(file, layout, std::min(verdict.rowsStart, layout.dataEnd))
-      .Run([&](const EntrySpan& entry) {
-        any = true;
-        return visit(entry);
-      });
+  auto counted = [&](const EntrySpan& entry) {
+    any = true;
+    return visit(entry);
+  };
+  RecordScanner<decltype(counted)>(file, layout, std::min(verdict.rowsStart, layout.dataEnd))
+      .Run(counted);
   if (!any) {
     // An export without films reads as one empty title, which lies nowhere in the file.
     visit(EntrySpan{0, layout.dataEnd, layout.dataEnd, layout.dataEnd, 0, {}});
   }
+}
+
+}  // namespace
+
+void ForEachEntry(std::string_view file, const FileLayout& layout,
+                  const std::function<bool(const EntrySpan&)>& visit) {
+  VisitEntries(file, layout, visit);
 }
 
 // The only entry of a plain file goes with the mark, leaving no byte; but a Ctrl-Z and what
@@ -427,18 +470,48 @@ ByteCut CutFor(std::string_view file, const EntrySpan& entry, const FileLayout& 
   return {entry.start, entry.end};
 }
 
-bool HoldsTitles(std::string_view file, const FileLayout& layout, const TitleList& titles) {
+bool EntriesAreTitles(std::string_view file, const FileLayout& layout, const TitleList& titles) {
   if (layout.encoding != titles.Encoding()) {
     return false;
   }
   bool same = true;
   std::int32_t count = 0;
-  ForEachEntry(file, layout, [&](const EntrySpan& entry) {
+  VisitEntries(file, layout, [&](const EntrySpan& entry) {
     same = entry.index < titles.TitleCount() && titles.TitleBytes(entry.index) == entry.title;
     ++count;
     return same;
   });
   return same && count == titles.TitleCount();
+}
+
+bool HoldsListBytes(std::string_view file, const FileLayout& layout, const TitleList& titles) {
+  return titles.DataKind() == ListData::kFileBytes && !layout.isExport &&
+         layout.encoding == titles.Encoding() &&
+         file.substr(0, layout.dataEnd) == titles.DataBytes();
+}
+
+bool HoldsTitles(std::string_view file, const FileLayout& layout, const TitleList& titles) {
+  // The same data read by the same rules give the same titles: one comparison of the bytes
+  // settles it for a file unchanged since it was read, the usual case.
+  return HoldsListBytes(file, layout, titles) || EntriesAreTitles(file, layout, titles);
+}
+
+EntrySpan ListedEntry(const TitleList& titles, std::int32_t index) {
+  const std::size_t start = titles.TitleStart(index);
+  EntrySpan entry{
+      index,
+      start,
+      start + titles.TitleBytes(index).size(),
+      index + 1 < titles.TitleCount() ? titles.TitleStart(index + 1) : titles.DataBytes().size(),
+      0,
+      titles.TitleBytes(index)};
+  if (index > 0) {
+    const std::size_t before = titles.TitleStart(index - 1);
+    const std::size_t textEnd = before + titles.TitleBytes(index - 1).size();
+    // As the scan keeps it: an empty line before keeps its line end.
+    entry.lineEndBefore = textEnd == before ? 0 : start - textEnd;
+  }
+  return entry;
 }
 
 namespace {
@@ -496,45 +569,77 @@ bool ReadsAlike(std::string_view file, const ByteCut& cut, const FileLayout& lay
   if (!KeepsLineEnds(dataBefore, dataAfter, layout)) {
     return false;
   }
-  if (mark.length != 0) {
+  // Data of well-formed UTF-8 stay so when a cut takes whole lines: a cut starts and ends beside
+  // a CR, an LF, a Ctrl-Z or an end of the data, all single bytes, so it splits no character, and
+  // what stays is UTF-8 still, or plain ASCII, which reads the same. Only a file read as
+  // Windows-1252 may turn into UTF-8, when the bytes that were not UTF-8 go.
+  if (mark.length != 0 || layout.encoding == TextEncoding::Utf8) {
     return true;
   }
-  Utf8Check check;
-  check.Add(before);
-  check.Add(after.substr(0, layout.dataEnd - cut.end));
+  const Utf8Check check = CheckedUntilFault({before, after.substr(0, layout.dataEnd - cut.end)});
   // Plain ASCII reads the same either way.
   return !check.SawNonAscii() || check.UnmarkedEncoding() == layout.encoding;
 }
 
 }  // namespace
 
+namespace {
+
+FoundEntry FoundAt(std::string_view file, const EntrySpan& entry, const FileLayout& layout,
+                   bool drawnStill) {
+  return FoundEntry{CutFor(file, entry, layout, /*onlyEntry=*/false),
+                    entry.index,
+                    drawnStill,
+                    false,
+                    std::string(file.substr(entry.start, entry.textEnd - entry.start)),
+                    DecodeText(entry.title, layout.encoding)};
+}
+
+}  // namespace
+
+FileLayout ListedLayout(const TitleList& titles) {
+  const std::string_view data = titles.DataBytes();
+  const ByteOrderMark mark = FindByteOrderMark(data, /*whole=*/true).value_or(ByteOrderMark{});
+  return {titles.Encoding(), mark.length, data.size(), /*isExport=*/false,
+          titles.LineEndStyle() == LineEnds::kLf};
+}
+
 std::optional<FoundEntry> FindEntryToTake(std::string_view file, const EntryChoice& choice) {
-  const FileLayout layout = LayoutOf(file);
-  const bool drawnStill = choice.loaded != nullptr && choice.stampSame && choice.drawn >= 0 &&
-                          HoldsTitles(file, layout, *choice.loaded);
+  // The list's own data, as the caller found the file still holds them: the reader's verdicts
+  // on them stand, and nothing is scanned again.
+  const bool listData = choice.loaded != nullptr &&
+                        choice.loaded->DataKind() == ListData::kFileBytes &&
+                        file.data() == choice.loaded->DataBytes().data() &&
+                        file.size() == choice.loaded->DataBytes().size();
+  const FileLayout layout = listData ? ListedLayout(*choice.loaded) : LayoutOf(file);
+  const bool checked = choice.loaded != nullptr && choice.stampSame && choice.drawn >= 0 &&
+                       choice.drawn < choice.loaded->TitleCount();
+  const bool sameBytes = checked && (listData || HoldsListBytes(file, layout, *choice.loaded));
+  const bool drawnStill = checked && (sameBytes || EntriesAreTitles(file, layout, *choice.loaded));
   std::optional<FoundEntry> found;
   bool onlyEntry = false;
-  ForEachEntry(file, layout, [&](const EntrySpan& entry) {
-    if (found) {
-      onlyEntry = false;
-      return false;  // one more entry: the one found is not the only one
-    }
-    const bool wanted = drawnStill ? entry.index == choice.drawn
-                                   : SameTitle(entry.title, layout.encoding, choice.title);
-    if (!wanted) {
+  if (sameBytes) {
+    // The list's starts are those of the file's lines: no scan.
+    found = FoundAt(file, ListedEntry(*choice.loaded, choice.drawn), layout, drawnStill);
+    found->cutInList = true;
+    onlyEntry = choice.loaded->TitleCount() == 1;
+  } else {
+    VisitEntries(file, layout, [&](const EntrySpan& entry) {
+      if (found) {
+        onlyEntry = false;
+        return false;  // one more entry: the one found is not the only one
+      }
+      const bool wanted = drawnStill ? entry.index == choice.drawn
+                                     : SameTitle(entry.title, layout.encoding, choice.title);
+      if (!wanted) {
+        return true;
+      }
+      onlyEntry = entry.index == 0;
+      found = FoundAt(file, entry, layout, drawnStill);
+      // Known once the next entry is looked at (or none comes).
       return true;
-    }
-    onlyEntry = entry.index == 0;
-    found = FoundEntry{{},
-                       entry.index,
-                       drawnStill,
-                       false,
-                       std::string(file.substr(entry.start, entry.textEnd - entry.start)),
-                       DecodeText(entry.title, layout.encoding)};
-    found->cut = CutFor(file, entry, layout, /*onlyEntry=*/false);
-    // Known once the next entry is looked at (or none comes).
-    return true;
-  });
+    });
+  }
   if (found && onlyEntry && !layout.isExport) {
     found->cut = OnlyEntryCut(file, layout);
   }

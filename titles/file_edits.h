@@ -77,6 +77,14 @@ ByteCut CutFor(std::string_view file, const EntrySpan& entry, const FileLayout& 
 
 // Whether the entries of `file` are `titles`, title for title, in the same encoding.
 bool HoldsTitles(std::string_view file, const FileLayout& layout, const TitleList& titles);
+// The same, entry by entry (what HoldsTitles does when the bytes differ from the list's data).
+bool EntriesAreTitles(std::string_view file, const FileLayout& layout, const TitleList& titles);
+// Whether the data of `file` are the bytes `titles` was read from: then the file reads as that
+// list, and its entries lie where the list's titles start.
+bool HoldsListBytes(std::string_view file, const FileLayout& layout, const TitleList& titles);
+
+// The entry `index` of a file of which HoldsListBytes holds, from the list's starts alone.
+EntrySpan ListedEntry(const TitleList& titles, std::int32_t index);
 
 // Where an entry to take out lies, and what it is.
 struct FoundEntry {
@@ -87,11 +95,18 @@ struct FoundEntry {
   bool readsOtherwise = false;
   std::string entryBytes;  // the entry's own bytes (a whole record without its row end)
   std::u16string title;
+  // The loaded list's data are the file's bytes (HoldsListBytes): the cut lies in them too.
+  bool cutInList = false;
 };
+
+// The layout of a file whose bytes are the data of `titles`, a list of a file's own bytes: what
+// LayoutOf finds in them, from what the reader found when it read them.
+FileLayout ListedLayout(const TitleList& titles);
 
 // The entry "Vu !" takes out of `file`: the one at `drawn` when `loaded` still describes the file
 // (`stampSame` and HoldsTitles), otherwise the first one whose text is `title`. Nothing when no
-// entry has that text.
+// entry has that text. `file` may be the loaded list's own data (TitleList::DataBytes), when the
+// file was found to hold them still: then they are not scanned again.
 struct EntryChoice {
   const TitleList* loaded = nullptr;
   bool stampSame = false;

@@ -14,6 +14,21 @@ namespace {
 
 constexpr std::size_t kFirstEntries = 1024;
 
+// Whether a byte is above 0x7F, eight bytes a step.
+bool HasNonAscii(std::string_view bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 8);
+    if ((word & kHighBits) != 0) {
+      return true;
+    }
+  }
+  return std::any_of(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 }  // namespace
 
 TitleStarts::TitleStarts(TitleStarts&& other) noexcept
@@ -58,20 +73,29 @@ void TitleStarts::GrowFirstBlock(std::size_t entries) {
   capacity_ = entries;
 }
 
+void TitleStarts::Remove(std::size_t index, std::size_t less) {
+  for (std::size_t i = index; i + 1 < count_; ++i) {
+    Block(i >> kBlockShift)[i & (kBlockEntries - 1)] = (*this)[i + 1] - less;
+  }
+  --count_;
+}
+
 TitleList::TitleList(MemoryBlock data, std::size_t dataEnd, TitleStarts starts,
-                     TextEncoding encoding, LineEnds lineEnds)
+                     TextEncoding encoding, LineEnds lineEnds, ListData kind)
     : data_(std::move(data)),
       dataEnd_(dataEnd),
       starts_(std::move(starts)),
       encoding_(encoding),
-      lineEnds_(lineEnds) {}
+      lineEnds_(lineEnds),
+      kind_(kind) {}
 
 TitleList::TitleList(TitleList&& other) noexcept
     : data_(std::move(other.data_)),
       dataEnd_(std::exchange(other.dataEnd_, 0)),
       starts_(std::move(other.starts_)),
       encoding_(std::exchange(other.encoding_, TextEncoding::Windows1252)),
-      lineEnds_(std::exchange(other.lineEnds_, LineEnds::kCr)) {}
+      lineEnds_(std::exchange(other.lineEnds_, LineEnds::kCr)),
+      kind_(std::exchange(other.kind_, ListData::kFileBytes)) {}
 
 TitleList& TitleList::operator=(TitleList&& other) noexcept {
   data_ = std::move(other.data_);
@@ -79,7 +103,22 @@ TitleList& TitleList::operator=(TitleList&& other) noexcept {
   starts_ = std::move(other.starts_);
   encoding_ = std::exchange(other.encoding_, TextEncoding::Windows1252);
   lineEnds_ = std::exchange(other.lineEnds_, LineEnds::kCr);
+  kind_ = std::exchange(other.kind_, ListData::kFileBytes);
   return *this;
+}
+
+void TitleList::TakeOut(std::int32_t index, std::size_t cutStart, std::size_t cutEnd) {
+  assert(kind_ == ListData::kFileBytes && TitleCount() > 2 && index >= 0 && index < TitleCount());
+  assert(cutStart <= cutEnd && cutEnd <= dataEnd_);
+  std::memmove(data_.get() + cutStart, data_.get() + cutEnd, dataEnd_ - cutEnd);
+  dataEnd_ -= cutEnd - cutStart;
+  starts_.Remove(static_cast<std::size_t>(index), cutEnd - cutStart);
+  // Data without a mark are UTF-8 by a byte above 0x7F: with the last of them gone, they read
+  // as Windows-1252 (the same text, plain ASCII).
+  const std::string_view data = DataBytes();
+  if (encoding_ == TextEncoding::Utf8 && !data.starts_with("\xEF\xBB\xBF") && !HasNonAscii(data)) {
+    encoding_ = TextEncoding::Windows1252;
+  }
 }
 
 std::u16string TitleList::TitleText(std::int32_t index) const {

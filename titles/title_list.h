@@ -42,6 +42,8 @@ class TitleStarts {
     ++count_;
   }
   void RemoveLast() { --count_; }
+  // Takes the offset at `index` away; those after it move one place forward, `less` lower.
+  void Remove(std::size_t index, std::size_t less);
   // Keeps the first `count` offsets, at most Count(); the blocks stay for those appended next.
   void KeepFirst(std::size_t count) { count_ = count; }
 
@@ -84,6 +86,9 @@ enum class LineEnds {
   kLf,
 };
 
+// What a list's data are: the file's own bytes, or the titles a watchlist export's records gave.
+enum class ListData { kFileBytes, kExportTitles };
+
 // The titles of a data file, in file order.
 //
 // The list keeps the file's data as it was read, in one block, and each title as where it starts in
@@ -98,7 +103,7 @@ class TitleList {
   // each title starts in them. A title runs to the next title's start or `dataEnd`, without the
   // line end that closes it: CR or CR LF, or a lone LF in data whose lines end with LF.
   TitleList(MemoryBlock data, std::size_t dataEnd, TitleStarts starts, TextEncoding encoding,
-            LineEnds lineEnds = LineEnds::kCr);
+            LineEnds lineEnds = LineEnds::kCr, ListData kind = ListData::kFileBytes);
 
   // A list moved from is left empty.
   TitleList(TitleList&& other) noexcept;
@@ -119,6 +124,24 @@ class TitleList {
   // The title's bytes as the file holds them, in Encoding(), without its line end.
   // Requires 0 <= index < TitleCount().
   std::string_view TitleBytes(std::int32_t index) const;
+  // Where the title starts in the data. Requires 0 <= index < TitleCount().
+  std::size_t TitleStart(std::int32_t index) const {
+    return starts_[static_cast<std::size_t>(index)];
+  }
+
+  // What the data are, and the data themselves: for kFileBytes, the file's bytes up to where its
+  // data end (the byte order mark included), which a file still unchanged holds again.
+  ListData DataKind() const { return kind_; }
+  std::string_view DataBytes() const { return {Data(), dataEnd_}; }
+
+  // Takes the title at `index` out of a list of the file's own bytes, with the bytes from
+  // `cutStart` to `cutEnd` of the data: what reading the data less those bytes gives when they are
+  // the title's line with a line end, and at least two titles stay (fewer may read otherwise: no
+  // data at all is one empty title, and one line may lose the LF that told how lines end).
+  // No memory is allocated: the data after the cut move down in place. Data without a byte order
+  // mark that lose their last byte above 0x7F read as Windows-1252 from then on, as the reader
+  // would read them.
+  void TakeOut(std::int32_t index, std::size_t cutStart, std::size_t cutEnd);
 
   // The largest number of titles a list can count.
   static constexpr std::int32_t kMaxTitles = INT32_MAX;
@@ -132,6 +155,7 @@ class TitleList {
   TitleStarts starts_;
   TextEncoding encoding_ = TextEncoding::Windows1252;
   LineEnds lineEnds_ = LineEnds::kCr;
+  ListData kind_ = ListData::kFileBytes;
 };
 
 }  // namespace zapotine

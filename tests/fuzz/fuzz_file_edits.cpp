@@ -56,8 +56,79 @@ std::vector<std::u16string> TextsOf(const TitleList& titles) {
 }
 
 void CheckEntries(std::string_view file, const FileLayout& layout, const TitleList& titles) {
-  if (!HoldsTitles(file, layout, titles)) {
+  if (!EntriesAreTitles(file, layout, titles)) {
     Fail("the entries found are not the titles read");
+  }
+  const bool plain = titles.DataKind() == ListData::kFileBytes;
+  if (plain == layout.isExport || HoldsListBytes(file, layout, titles) != plain) {
+    Fail("a plain file's list does not hold its bytes, or an export's does");
+  }
+  if (!plain) {
+    return;
+  }
+  const FileLayout listed = ListedLayout(titles);
+  const FileLayout scanned = LayoutOf(titles.DataBytes());
+  if (listed.encoding != scanned.encoding || listed.markLength != scanned.markLength ||
+      listed.dataEnd != scanned.dataEnd || listed.isExport != scanned.isExport ||
+      listed.lfLineEnds != scanned.lfLineEnds) {
+    Fail("the layout from the list is not the layout of its data");
+  }
+  ForEachEntry(file, layout, [&](const EntrySpan& entry) {
+    const EntrySpan listed = ListedEntry(titles, entry.index);
+    if (listed.start != entry.start || listed.textEnd != entry.textEnd || listed.end != entry.end ||
+        listed.lineEndBefore != entry.lineEndBefore || listed.title != entry.title) {
+      Fail("an entry from the list's starts is not where the scan finds it");
+    }
+    return true;
+  });
+}
+
+// The bytes-first check agrees with the entry-by-entry one on the list of other bytes.
+void CheckHoldsOther(std::string_view file, const FileLayout& layout, std::uint8_t choice) {
+  if (file.empty()) {
+    return;
+  }
+  std::string other(file);
+  other[choice % other.size()] ^= static_cast<char>(1 + (choice >> 4));
+  const TitleList otherTitles = Read(other);
+  if (HoldsTitles(file, layout, otherTitles) != EntriesAreTitles(file, layout, otherTitles)) {
+    Fail("the bytes-first check and the entry-by-entry one disagree");
+  }
+}
+
+// Given the list's own data as the file, the entry is found as in a copy of those bytes.
+void CheckFoundInListData(const TitleList& titles, std::int32_t drawn,
+                          const std::u16string& title) {
+  const std::string copy(titles.DataBytes());
+  const std::optional<FoundEntry> inList =
+      FindEntryToTake(titles.DataBytes(), {&titles, true, drawn, title});
+  const std::optional<FoundEntry> inCopy = FindEntryToTake(copy, {&titles, true, drawn, title});
+  if (inList.has_value() != inCopy.has_value() ||
+      (inList && (inList->cut.start != inCopy->cut.start || inList->cut.end != inCopy->cut.end ||
+                  inList->index != inCopy->index || inList->drawnStill != inCopy->drawnStill ||
+                  inList->readsOtherwise != inCopy->readsOtherwise ||
+                  inList->entryBytes != inCopy->entryBytes || inList->title != inCopy->title ||
+                  inList->cutInList != inCopy->cutInList))) {
+    Fail("the entry found in the list's data is not the one found in the same bytes");
+  }
+}
+
+// The list edited in place is the list read from the file less the entry.
+void CheckTakenOutInPlace(std::string_view file, const FoundEntry& found, const TitleList& after) {
+  TitleList edited = Read(file);
+  if (!found.cutInList || edited.TitleCount() <= 2) {
+    return;
+  }
+  edited.TakeOut(found.index, found.cut.start, found.cut.end);
+  bool same = edited.TitleCount() == after.TitleCount() && edited.Encoding() == after.Encoding() &&
+              edited.LineEndStyle() == after.LineEndStyle() &&
+              edited.DataBytes() == after.DataBytes();
+  for (std::int32_t i = 0; same && i < after.TitleCount(); ++i) {
+    same =
+        edited.TitleStart(i) == after.TitleStart(i) && edited.TitleBytes(i) == after.TitleBytes(i);
+  }
+  if (!same) {
+    Fail("the list less the entry, edited in place, is not the list read back");
   }
 }
 
@@ -75,6 +146,7 @@ void CheckTakeAndPutBack(std::string_view file, const TitleList& titles, std::ui
   if (found->index != drawn || found->title != title) {
     Fail("another entry was found");
   }
+  CheckFoundInListData(titles, drawn, title);
   if (found->readsOtherwise) {
     return;  // refused: the rest would read otherwise
   }
@@ -97,6 +169,15 @@ void CheckTakeAndPutBack(std::string_view file, const TitleList& titles, std::ui
   if (read != expected) {
     Fail("the file less the entry does not read as the list less the entry");
   }
+  std::vector<std::u16string> expectedTexts = TextsOf(titles);
+  expectedTexts.erase(expectedTexts.begin() + drawn);
+  if (expectedTexts.empty()) {
+    expectedTexts.emplace_back();
+  }
+  if (TextsOf(after) != expectedTexts) {
+    Fail("the file less the entry reads in another encoding");
+  }
+  CheckTakenOutInPlace(file, *found, after);
   const std::string putBack =
       cut.substr(0, found->cut.start) +
       std::string(file.substr(found->cut.start, found->cut.end - found->cut.start)) +
@@ -141,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TitleList titles = Read(file);
   const FileLayout layout = LayoutOf(file);
   CheckEntries(file, layout, titles);
+  CheckHoldsOther(file, layout, data[0]);
   CheckTakeAndPutBack(file, titles, data[0]);
   CheckAddedTitle(file, layout, titles);
   return 0;

@@ -70,6 +70,10 @@ class Win32NewFile final : public NewFile {
 }  // namespace
 
 FileContent Win32FileSystem::Read(const FileName& name) {
+  return ReadUnlessKnown(name, {});
+}
+
+FileContent Win32FileSystem::ReadUnlessKnown(const FileName& name, std::string_view known) {
   // Others may hold it open, for reading or writing: a file is read as it is.
   const KernelHandle file = OpenFile(
       name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
@@ -81,21 +85,14 @@ FileContent Win32FileSystem::Read(const FileName& name) {
   if (content.stamp.size > SIZE_MAX / 2) {
     throw FileError(Utf8FromWide(SystemMessage(ERROR_NOT_ENOUGH_MEMORY)));
   }
-  content.bytes.resize(static_cast<std::size_t>(content.stamp.size));
-  std::size_t filled = 0;
-  while (filled < content.bytes.size()) {
-    const auto wanted =
-        static_cast<DWORD>(std::min<std::size_t>(content.bytes.size() - filled, 1u << 30));
+  ReadContent(content, known, [&](std::span<char> buffer) -> std::size_t {
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
     DWORD read = 0;
-    if (!ReadFile(file.get(), content.bytes.data() + filled, wanted, &read, nullptr)) {
+    if (!ReadFile(file.get(), buffer.data(), wanted, &read, nullptr)) {
       ThrowLastError();
     }
-    if (read == 0) {
-      break;  // cut short while it was read: what is there
-    }
-    filled += read;
-  }
-  content.bytes.resize(filled);
+    return read;
+  });
   const DWORD attributes = GetFileAttributesW(OpenableName(name).c_str());
   content.readOnly =
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;

@@ -8,6 +8,7 @@ namespace zapotine::win {
 class Win32FileSystem final : public FileSystem {
  public:
   FileContent Read(const FileName& name) override;
+  FileContent ReadUnlessKnown(const FileName& name, std::string_view known) override;
   bool Exists(const FileName& name) override;
   void AppendAndFlush(const FileName& name, std::string_view bytes) override;
   void CutBack(const FileName& name, std::uint64_t length) override;
