@@ -104,6 +104,7 @@ TEST_CASE("Vu ! takes one line out, every other byte kept, and Remettre gives th
       REQUIRE(found);
       CHECK(found->index == line.entry);
       CHECK(found->drawnStill);
+      CHECK_FALSE(found->readsOtherwise);
       const std::string cut = Cut(before, found->cut);
       CHECK(cut == after);
       CHECK(TitlesOf(ListOf(cut)) == Without(TitlesOf(ListOf(before)), line.entry));

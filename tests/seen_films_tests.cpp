@@ -70,6 +70,26 @@ TEST_CASE("Vu ! moves the title to the list of films seen, and Remettre brings i
   CHECK_FALSE(loaded.ReplacementLeft());
 }
 
+TEST_CASE("The only film of a file with a byte order mark leaves no byte, and comes back") {
+  const std::string utf16 = std::string(
+      "\xFF\xFE"
+      "A\0l\0i\0e\0n\0\r\0\n\0",
+      14);
+  for (const std::string& content : {std::string("\xEF\xBB\xBF"
+                                                 "Alien\r\n"),
+                                     utf16}) {
+    CAPTURE(content.size());
+    Loaded loaded(content);
+    const EditOutcome seen = loaded.seen.MarkSeen(kData, loaded.titles, 0, u"Alien");
+    REQUIRE(seen.done);
+    CHECK(loaded.Data().empty());
+    CHECK(TitlesOf(loaded.titles) == std::vector<std::string>{""});
+    REQUIRE(loaded.seen.PutBack(loaded.titles).done);
+    CHECK(loaded.Data() == content);
+    CHECK(TitlesOf(loaded.titles) == TitlesOf(ListOf(content)));
+  }
+}
+
 TEST_CASE("Vu ! failing at any step leaves both files as they were, and no new file") {
   for (const std::optional<std::string>& seenBefore :
        {std::optional<std::string>(), std::optional<std::string>("Alien\r\n")}) {

@@ -547,6 +547,11 @@ bool KeepsLineEnds(std::string_view before, std::string_view after, const FileLa
 // uncover a mark or an export's header, and a line going may take the only byte that was not UTF-8
 // with it.
 bool ReadsAlike(std::string_view file, const ByteCut& cut, const FileLayout& layout) {
+  // No byte left, no mark either: a file of no bytes reads as the one empty title, whatever it
+  // was written in.
+  if (cut.start == 0 && cut.end == file.size()) {
+    return true;
+  }
   const std::string_view before = file.substr(0, cut.start);
   const std::string_view after = file.substr(cut.end);
   const std::string start =
