@@ -98,6 +98,10 @@ FileName ReplacementNameFor(const FileName& target) {
   return target + u".zapotine-nouveau";
 }
 
+FileName BackupNameFor(const FileName& target) {
+  return target + u".zapotine-ancien";
+}
+
 FileStamp ReplaceFile(FileSystem& files, const FileName& target,
                       const std::vector<std::string_view>& pieces) {
   const FileName replacement = ReplacementNameFor(target);

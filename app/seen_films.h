@@ -80,6 +80,9 @@ class FileSystem {
 // The name of the new file that will replace `target`: beside it, so that the swap stays on one
 // disk, and recognisable, so that one left by a write cut short is removed by the next.
 FileName ReplacementNameFor(const FileName& target);
+// The name the target stands under while a swap replaces it, so that a swap that fails half-way
+// never leaves it under no name; removed once the swap is done, or by the next one.
+FileName BackupNameFor(const FileName& target);
 
 // Writes the new content of `target`, given as pieces, atomically; a leftover replacement is
 // removed first, and none is left when a step fails. Returns the target's new stamp.

@@ -96,6 +96,24 @@ TEST_CASE("Vu ! and Remettre on files on disk") {
   CHECK(Bytes(loaded.seenList) == "\xEF\xBB\xBF");
 }
 
+// Under Wine, ReplaceFileW given a backup name replaces the file (it keeps neither its attributes
+// nor its creation time, which Windows keeps): the target is set aside under that name while it
+// is replaced, and no file may stay beside it afterwards.
+TEST_CASE("A swap through a backup name leaves nothing beside the data file") {
+  Loaded loaded;
+  // A swap cut short before leaves the old content under the backup name.
+  const fs::path backup = fs::path(BackupNameFor(loaded.data.u16string()));
+  WriteFromElsewhere(backup, "old");
+
+  REQUIRE(loaded.MarkBrazilSeen().done);
+  CHECK(Bytes(loaded.data) == "Alien\r\nCl\xE9o\r\n");
+  CHECK_FALSE(fs::exists(backup));
+  CHECK_FALSE(fs::exists(ReplacementNameFor(loaded.data.u16string())));
+  REQUIRE(loaded.seen.PutBack(loaded.titles).done);
+  CHECK(Bytes(loaded.data) == kFilms);
+  CHECK_FALSE(fs::exists(backup));
+}
+
 TEST_CASE("A read-only data file is refused, though the system would replace it") {
   Loaded loaded;
   REQUIRE(SetFileAttributesW(loaded.data.c_str(), FILE_ATTRIBUTE_READONLY));

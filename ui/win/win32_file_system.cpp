@@ -57,6 +57,13 @@ void FlushToDisk(HANDLE file) {
   }
 }
 
+FileStamp StampAfterSwap(const FileName& target) {
+  const KernelHandle file =
+      OpenFile(target, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+               OPEN_EXISTING);
+  return StampOf(file.get());
+}
+
 class Win32NewFile final : public NewFile {
  public:
   explicit Win32NewFile(KernelHandle file) : file_(std::move(file)) {}
@@ -132,17 +139,32 @@ std::unique_ptr<NewFile> Win32FileSystem::CreateNew(const FileName& name) {
 FileStamp Win32FileSystem::Swap(const FileName& replacement, const FileName& target) {
   const std::wstring from = OpenableName(replacement);
   const std::wstring to = OpenableName(target);
-  // ReplaceFileW keeps the target's attributes, security and creation time; where the folder
-  // cannot (some network shares and file systems), a plain move, written through, replaces it.
-  if (!ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                    nullptr) &&
-      !MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ThrowLastError();
+  const std::wstring backup = OpenableName(BackupNameFor(target));
+  // Left by a swap cut short after the target was in place again: the old content, no longer
+  // needed (the target it was taken from has just been read).
+  DeleteFileW(backup.c_str());
+  // ReplaceFileW keeps the target's attributes, security and creation time. Given a backup name,
+  // it never loses the target when it fails half-way: without one, a replacement it cannot move
+  // leaves no file under the target's name, and only the new content under its own.
+  if (ReplaceFileW(to.c_str(), from.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                   nullptr, nullptr)) {
+    DeleteFileW(backup.c_str());  // or by the next swap
+    return StampAfterSwap(target);
   }
-  const KernelHandle file =
-      OpenFile(target, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-               OPEN_EXISTING);
-  return StampOf(file.get());
+  // Where the folder cannot do that (some network shares and file systems), a plain move,
+  // written through, replaces it. A ReplaceFileW that failed half-way left the target under the
+  // backup name; otherwise both files kept their names.
+  const bool targetMoved = GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(backup.c_str());
+    return StampAfterSwap(target);
+  }
+  const DWORD error = GetLastError();
+  if (targetMoved) {
+    // Put back under its own name: the user's file stays as it was.
+    MoveFileExW(backup.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+  }
+  throw FileError(Utf8FromWide(SystemMessage(error)));
 }
 
 std::string Win32FileSystem::ReadOnlyReason() {
