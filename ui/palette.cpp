@@ -4,8 +4,14 @@ namespace zapotine {
 
 Palette PaletteFor(const win::SystemLook& look) {
   if (!look.highContrast) {
-    return {clWhite,           {clRed, clWhite},    {clNavy, clWhite}, clBlack, {clYellow, clBlack},
-            {clLime, clBlack}, {clYellow, clBlack}, {clGrey, clWhite}};
+    return {.mainWindow = clWhite,
+            .typing = {clRed, clWhite},
+            .finished = {clNavy, clWhite},
+            .aboutWindow = clBlack,
+            .aboutName = {clYellow, clBlack},
+            .aboutText = {clLime, clBlack},
+            .aboutLines = {clYellow, clBlack},
+            .seen = {clGrey, clWhite}};
   }
   const Ink text{look.windowText, look.window};
   // Typing must stay distinguishable from finished: the selection's colours, or, in a theme
@@ -14,7 +20,14 @@ Palette PaletteFor(const win::SystemLook& look) {
   if (typing == text) {
     typing = {look.window, look.windowText};
   }
-  return {look.window, typing, text, look.window, text, text, text, {look.grayText, look.window}};
+  return {.mainWindow = look.window,
+          .typing = typing,
+          .finished = text,
+          .aboutWindow = look.window,
+          .aboutName = text,
+          .aboutText = text,
+          .aboutLines = text,
+          .seen = {look.grayText, look.window}};
 }
 
 }  // namespace zapotine
