@@ -195,26 +195,34 @@ TEST_CASE("An entry whose going would make the rest read otherwise is not taken"
 
 TEST_CASE("A file changed since it was loaded loses the first entry of the same title") {
   const std::string loadedBytes = "Alien\r\nBrazil\r\nAlien\r\n";
-  const TitleList loaded = ListOf(loadedBytes);
+  // The same titles from an export's records. Its search stops at the first record that is not
+  // the list's: the later ones, the same, must not make the file read as the list still.
+  const std::string loadedExport = kWatchlist + "d,Alien,,u\r\nd,Brazil,,u\r\nd,Alien,,u\r\n";
   struct Case {
     const char* name;
+    const std::string& loaded;
     std::string now;
     bool stampSame;
     std::optional<std::string> after;
   };
   const std::vector<Case> cases = {
-      {"unchanged: the drawn one", loadedBytes, true, "Alien\r\nBrazil\r\n"},
-      {"same stamp, other content", "Cléo\r\nAlien\r\nAlien\r\n", true, "Cléo\r\nAlien\r\n"},
-      {"other stamp, same content", loadedBytes, false, "Brazil\r\nAlien\r\n"},
-      {"re-encoded, the only entry",
+      {"unchanged: the drawn one", loadedBytes, loadedBytes, true, "Alien\r\nBrazil\r\n"},
+      {"same stamp, other content", loadedBytes, "Cléo\r\nAlien\r\nAlien\r\n", true,
+       "Cléo\r\nAlien\r\n"},
+      {"other stamp, same content", loadedBytes, loadedBytes, false, "Brazil\r\nAlien\r\n"},
+      {"re-encoded, the only entry", loadedBytes,
        "\xFF\xFE"
        "A\0l\0i\0e\0n\0\r\0\n\0"s,
        false, ""},
-      {"the title is gone", "Brazil\r\nCléo\r\n", false, std::nullopt},
+      {"the title is gone", loadedBytes, "Brazil\r\nCléo\r\n", false, std::nullopt},
+      {"an export, same stamp, another first film", loadedExport,
+       kWatchlist + "d,Cleo,,u\r\nd,Alien,,u1\r\nd,Alien,,u2\r\n", true,
+       kWatchlist + "d,Cleo,,u\r\nd,Alien,,u2\r\n"},
   };
   for (const Case& change : cases) {
     const std::string caseName = change.name;
     CAPTURE(caseName);
+    const TitleList loaded = ListOf(change.loaded);
     const std::optional<FoundEntry> found =
         FindEntryToTake(change.now, {&loaded, change.stampSame, 2, u"Alien"});
     REQUIRE(found.has_value() == change.after.has_value());

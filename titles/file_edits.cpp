@@ -15,7 +15,6 @@ namespace {
 constexpr char16_t kCtrlZ = u'\x1A';
 // More than the longest first line that can be an export's header.
 constexpr std::size_t kHeaderLookahead = 4096;
-constexpr std::string_view kListFilmsHeader = "Position,Name,Year,URL,Description";
 // Beside the data file: "films.txt" gives "films - déjà vus.txt".
 constexpr std::u16string_view kSeenListSuffix = u" - déjà vus.txt";
 
@@ -84,214 +83,35 @@ void ForEachLine(std::string_view file, const FileLayout& layout, Visit&& visit)
   }
 }
 
-// The film records of a watchlist export, with the parser's rules (watchlist_csv.h): a record
-// runs from its first byte to after its row end.
+// A watchlist export's film records, as the reader's rows' rules find them, visited as entries:
+// a record runs from its first byte to after its row end.
 template <class Visit>
-class RecordScanner {
+class RecordEntries final : public CsvRecordSink {
  public:
-  RecordScanner(std::string_view file, const FileLayout& layout, std::size_t rowsStart)
-      : file_(file), end_(layout.dataEnd), rowStart_(rowsStart) {
-    const WatchlistCsv::Columns columns =
-        WatchlistCsv::ColumnsOf(file.data(), layout.markLength, rowsStart);
-    inFilms_ = columns.films;
-    nameColumn_ = columns.name;
-    yearColumn_ = columns.year;
-    fieldCount_ = columns.fields;
-  }
+  RecordEntries(std::string_view file, Visit& visit) : file_(file), visit_(visit) {}
 
-  void Run(Visit& visit) {
-    visit_ = &visit;
-    std::size_t p = rowStart_;
-    while (p < end_ && !stopped_) {
-      const char c = file_[p];
-      switch (state_) {
-        case State::kFieldStart:
-          doubledQuotes_ = false;
-          if (c == '"') {
-            state_ = State::kQuoted;
-            fieldStart_ = ++p;
-            continue;
-          }
-          fieldStart_ = p;
-          state_ = State::kUnquoted;
-          [[fallthrough]];
-        case State::kUnquoted:
-          if (c == ',') {
-            CloseField(fieldStart_, p);
-            state_ = State::kFieldStart;
-          } else if (c == '\n') {
-            const std::size_t contentEnd = p > fieldStart_ && file_[p - 1] == '\r' ? p - 1 : p;
-            CloseField(fieldStart_, contentEnd);
-            EndRow(contentEnd, p + 1);
-          } else if (c == '"') {
-            malformed_ = true;
-          }
-          ++p;
-          continue;
-        case State::kQuoted:
-          if (c == '"') {
-            state_ = State::kQuoteInQuoted;
-          }
-          ++p;
-          continue;
-        case State::kQuoteInQuoted:
-          if (c == '"') {
-            doubledQuotes_ = true;
-            state_ = State::kQuoted;
-            ++p;
-            continue;
-          }
-          CloseField(fieldStart_, p - 1);
-          state_ = State::kAfterQuote;
-          continue;
-        case State::kAfterQuote:
-          if (c == ',') {
-            state_ = State::kFieldStart;
-          } else if (c == '\n') {
-            EndRow(p, p + 1);
-          } else if (c == '\r') {
-            state_ = State::kAfterQuoteCr;
-          } else {
-            malformed_ = true;
-            state_ = State::kUnquoted;
-            continue;
-          }
-          ++p;
-          continue;
-        case State::kAfterQuoteCr:
-          if (c == '\n') {
-            EndRow(p - 1, p + 1);
-            ++p;
-            continue;
-          }
-          malformed_ = true;
-          state_ = State::kUnquoted;
-          continue;
-      }
-    }
-    if (!stopped_) {
-      Finish(p);
-    }
+  bool Record(const CsvRecord& record) override {
+    const std::size_t start = record.start;
+    return visit_(
+        EntrySpan{index_++, start, record.textEnd, record.end, LineEndBefore(start), record.title});
   }
 
  private:
-  enum class State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted, kAfterQuote, kAfterQuoteCr };
-  struct Span {
-    std::size_t start = 0;
-    std::size_t end = 0;
-    bool doubledQuotes = false;
-  };
-
-  void Finish(std::size_t p) {
-    switch (state_) {
-      case State::kFieldStart:
-        if (field_ == 0 && p == rowStart_) {
-          return;
-        }
-        CloseField(p, p);
-        return EndRow(p, p);
-      case State::kUnquoted: {
-        const std::size_t contentEnd = p > fieldStart_ && file_[p - 1] == '\r' ? p - 1 : p;
-        CloseField(fieldStart_, contentEnd);
-        return EndRow(contentEnd, p);
-      }
-      case State::kQuoted:
-        malformed_ = true;
-        return EndRow(p, p);
-      case State::kQuoteInQuoted:
-        CloseField(fieldStart_, p - 1);
-        return EndRow(p, p);
-      case State::kAfterQuote:
-        return EndRow(p, p);
-      case State::kAfterQuoteCr:
-        return EndRow(p - 1, p);
+  // The row end before a record: an LF, with the CR before it unless that CR is itself the end
+  // of an unquoted field's content ("\r\r\n"), which the last row keeps.
+  std::size_t LineEndBefore(std::size_t start) const {
+    if (start == 0 || file_[start - 1] != '\n') {
+      return 0;
     }
-  }
-
-  void CloseField(std::size_t start, std::size_t end) {
-    if (field_ == nameColumn_) {
-      name_ = {start, end, doubledQuotes_};
-    } else if (field_ == yearColumn_) {
-      year_ = {start, end, doubledQuotes_};
+    if (start > 1 && file_[start - 2] == '\r' && !(start > 2 && file_[start - 3] == '\r')) {
+      return 2;
     }
-    ++field_;
-  }
-
-  void EndRow(std::size_t contentEnd, std::size_t next) {
-    if (!inFilms_) {
-      if (!malformed_ && file_.substr(rowStart_, contentEnd - rowStart_) == kListFilmsHeader) {
-        inFilms_ = true;
-        nameColumn_ = 1;
-        yearColumn_ = 2;
-        fieldCount_ = 5;
-      }
-    } else if (!malformed_ && field_ >= fieldCount_) {
-      Emit(contentEnd, next);
-    }
-    state_ = State::kFieldStart;
-    rowStart_ = next;
-    field_ = 0;
-    malformed_ = false;
-    name_ = {};
-    year_ = {};
-  }
-
-  void AppendField(const Span& field) {
-    const std::string_view bytes = file_.substr(field.start, field.end - field.start);
-    if (!field.doubledQuotes) {
-      title_.append(bytes);
-      return;
-    }
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      title_.push_back(bytes[i]);
-      if (bytes[i] == '"') {
-        ++i;  // the quote that doubled it
-      }
-    }
-  }
-
-  void Emit(std::size_t contentEnd, std::size_t next) {
-    title_.clear();
-    AppendField(name_);
-    if (year_.end > year_.start) {
-      title_.append(" (");
-      AppendField(year_);
-      title_.push_back(')');
-    }
-    // The row end before this record: an LF, with the CR before it unless that CR is itself the
-    // end of an unquoted field's content ("\r\r\n"), which the last row keeps.
-    std::size_t lineEndBefore = 0;
-    if (rowStart_ > 0 && file_[rowStart_ - 1] == '\n') {
-      lineEndBefore = 1;
-      if (rowStart_ > 1 && file_[rowStart_ - 2] == '\r' &&
-          !(rowStart_ > 2 && file_[rowStart_ - 3] == '\r')) {
-        lineEndBefore = 2;
-      }
-    }
-    const EntrySpan entry{index_++, rowStart_, contentEnd, next, lineEndBefore, title_};
-    stopped_ = !(*visit_)(entry);
+    return 1;
   }
 
   std::string_view file_;
-  std::size_t end_;
-  Visit* visit_ = nullptr;
-  bool stopped_ = false;
+  Visit& visit_;
   std::int32_t index_ = 0;
-  std::string title_;
-
-  bool inFilms_ = true;
-  std::size_t nameColumn_ = 1;
-  std::size_t yearColumn_ = 2;
-  std::size_t fieldCount_ = 4;
-
-  State state_ = State::kFieldStart;
-  std::size_t rowStart_;
-  std::size_t fieldStart_ = 0;
-  std::size_t field_ = 0;
-  bool doubledQuotes_ = false;
-  bool malformed_ = false;
-  Span name_;
-  Span year_;
 };
 
 bool SameTitle(std::string_view bytes, TextEncoding encoding, std::u16string_view title) {
@@ -424,8 +244,9 @@ void VisitEntries(std::string_view file, const FileLayout& layout, Visit&& visit
     any = true;
     return visit(entry);
   };
-  RecordScanner<decltype(counted)>(file, layout, std::min(verdict.rowsStart, layout.dataEnd))
-      .Run(counted);
+  RecordEntries<decltype(counted)> records(file, counted);
+  WatchlistCsv::VisitRecords(file.data(), layout.markLength,
+                             std::min(verdict.rowsStart, layout.dataEnd), layout.dataEnd, records);
   if (!any) {
     // An export without films reads as one empty title, which lies nowhere in the file.
     visit(EntrySpan{0, layout.dataEnd, layout.dataEnd, layout.dataEnd, 0, {}});

@@ -26,7 +26,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "titles/text_encoding.h"
 
@@ -60,6 +62,28 @@ class CsvTitleSink {
   CsvTitleSink& operator=(const CsvTitleSink&) = default;
 };
 
+// A film row as it lies in the data, for an edit that takes the whole record out.
+struct CsvRecord {
+  std::size_t start = 0;
+  std::size_t textEnd = 0;  // where its row end begins
+  std::size_t end = 0;      // after its row end; textEnd for a last row without one
+  // The title the reader writes for it, without the CR: valid during the visit only.
+  std::string_view title;
+};
+
+// The film records of an export, in order.
+class CsvRecordSink {
+ public:
+  virtual ~CsvRecordSink() = default;
+  // Returns false when no more records are wanted: the rows after it are not parsed.
+  virtual bool Record(const CsvRecord& record) = 0;
+
+ protected:
+  CsvRecordSink() = default;
+  CsvRecordSink(const CsvRecordSink&) = default;
+  CsvRecordSink& operator=(const CsvRecordSink&) = default;
+};
+
 // Parses the rows of an export, in pieces as they are read, and writes the titles in place.
 class WatchlistCsv {
  public:
@@ -77,6 +101,11 @@ class WatchlistCsv {
     std::size_t fields = 4;
   };
   static Columns ColumnsOf(const char* buffer, std::size_t dataStart, std::size_t rowsStart);
+
+  // The film records of the rows from `rowsStart` (as Recognise found it) to `end`, where the data
+  // end, by the rules the titles are read with, but writing nothing: "Vu !" takes one out.
+  static void VisitRecords(const char* buffer, std::size_t dataStart, std::size_t rowsStart,
+                           std::size_t end, CsvRecordSink& sink);
 
   // After Recognise said kExport for the same data. Titles are written from `dataStart` on.
   WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_t rowsStart);
@@ -101,21 +130,46 @@ class WatchlistCsv {
 
  private:
   // Recognise(), ColumnsOf() and the constructor are in watchlist_csv_headers.cpp, Parse() and
-  // ParseBlocks() in watchlist_csv_blocks.cpp, the byte by byte parse and Finish() in
-  // watchlist_csv_state_machine.cpp, WriteTitle() in watchlist_csv_title_writer.cpp.
+  // ParseBlocks() in watchlist_csv_blocks.cpp, the byte by byte parse, Finish() and
+  // VisitRecords() in watchlist_csv_state_machine.cpp, WriteTitle() and AppendTitle() in
+  // watchlist_csv_title_writer.cpp.
+
+  // The byte by byte parse serves the reader, which writes each film row's title over the rows
+  // (its sink a CsvTitleSink), and VisitRecords, which hands each film row's record on (its sink a
+  // RecordSearch) and may stop: one machine for the rows' rules, a template on what a film row's
+  // end does, so that the reader's parse pays nothing for the other use.
+  struct RecordSearch {
+    CsvRecordSink& sink;
+    std::string title;
+    bool stopped = false;
+  };
+  // The reader never stops before the end of its data: its parse holds no check for it.
+  template <class Sink>
+  static constexpr bool kMayStop = std::is_same_v<Sink, RecordSearch>;
 
   // Parses blocks of 64 bytes from `p` on while they follow the rules and `end` holds a whole
   // block; returns where it stopped (at a block that breaks the rules, or one that ends with a
   // closing quote, left to the byte by byte way).
   std::size_t ParseBlocks(char* buffer, std::size_t p, std::size_t end, CsvTitleSink& sink);
-  template <class Units>
-  bool ParseUnits(char* buffer, std::size_t end, CsvTitleSink& sink);
+  // Parses the units from Position() to `end` as Parse does; returns true when a Ctrl-Z ended the
+  // data or the search stopped. `Char` is const for a sink that writes nothing.
+  template <class Units, class Char, class Sink>
+  bool ParseUnits(Char* buffer, std::size_t end, Sink& sink);
+  template <class Char, class Sink>
+  void FinishRows(Char* buffer, Sink& sink);
   template <class Units>
   void CloseField(std::size_t start, std::size_t end);
+  template <class Units, class Char, class Sink>
+  void EndRow(Char* buffer, std::size_t contentEnd, std::size_t next, Sink& sink);
   template <class Units>
-  void EndRow(char* buffer, std::size_t contentEnd, std::size_t next, CsvTitleSink& sink);
+  void FilmRow(char* buffer, std::size_t contentEnd, std::size_t next, CsvTitleSink& sink);
+  template <class Units>
+  void FilmRow(const char* buffer, std::size_t contentEnd, std::size_t next, RecordSearch& search);
   template <class Units>
   void WriteTitle(char* buffer, CsvTitleSink& sink, const Span& name, const Span& year);
+  // The title WriteTitle would write, without the CR, after `title`.
+  static void AppendTitle(const char* buffer, const Span& name, const Span& year,
+                          std::string& title);
 
   // The columns of the film rows; a list export has none until its films' header.
   bool inFilms_ = true;

@@ -1,6 +1,8 @@
 // The rows parsed one unit at a time, by a state machine over where a unit lies in its field: the
 // way of the blocks that break the block scanner's rules (titles/watchlist_csv_blocks.cpp), of the
-// bytes after its last whole block, and of the end of the data.
+// bytes after its last whole block, and of the end of the data. "Vu !" finds an export's film
+// records by the same machine (VisitRecords), so that it takes out exactly the rows the reader
+// took titles from.
 #include <cstddef>
 #include <string_view>
 
@@ -24,11 +26,16 @@ constexpr std::string_view kListFilmsHeader = "Position,Name,Year,URL,Descriptio
 
 }  // namespace
 
-template <class Units>
-bool WatchlistCsv::ParseUnits(char* buffer, std::size_t end, CsvTitleSink& sink) {
+template <class Units, class Char, class Sink>
+bool WatchlistCsv::ParseUnits(Char* buffer, std::size_t end, Sink& sink) {
   constexpr std::size_t k = Units::kSize;
   std::size_t p = position_;
   while (p < end) {
+    if constexpr (kMayStop<Sink>) {
+      if (sink.stopped) {
+        break;
+      }
+    }
     switch (state_) {
       case State::kFieldStart:
         doubledQuotes_ = false;
@@ -123,10 +130,29 @@ bool WatchlistCsv::ParseUnits(char* buffer, std::size_t end, CsvTitleSink& sink)
     }
   }
   position_ = p;
+  if constexpr (kMayStop<Sink>) {
+    return sink.stopped;
+  }
   return false;
 }
 
 void WatchlistCsv::Finish(char* buffer, CsvTitleSink& sink) {
+  FinishRows(buffer, sink);
+}
+
+void WatchlistCsv::VisitRecords(const char* buffer, std::size_t dataStart, std::size_t rowsStart,
+                                std::size_t end, CsvRecordSink& sink) {
+  WatchlistCsv rows(buffer, dataStart, rowsStart);
+  RecordSearch search{sink, {}, false};
+  // Byte by byte: a search stops early as often as not, and the block scanner writes the titles.
+  rows.ParseUnits<ByteUnits>(buffer, end, search);
+  if (!search.stopped) {
+    rows.FinishRows(buffer, search);
+  }
+}
+
+template <class Char, class Sink>
+void WatchlistCsv::FinishRows(Char* buffer, Sink& sink) {
   using Units = ByteUnits;
   constexpr std::size_t k = Units::kSize;
   const std::size_t p = position_;
@@ -167,9 +193,8 @@ void WatchlistCsv::CloseField(std::size_t start, std::size_t end) {
   ++field_;
 }
 
-template <class Units>
-void WatchlistCsv::EndRow(char* buffer, std::size_t contentEnd, std::size_t next,
-                          CsvTitleSink& sink) {
+template <class Units, class Char, class Sink>
+void WatchlistCsv::EndRow(Char* buffer, std::size_t contentEnd, std::size_t next, Sink& sink) {
   if (!inFilms_) {
     if (!malformed_ && Spells<Units>(buffer + rowStart_, (contentEnd - rowStart_) / Units::kSize,
                                      kListFilmsHeader)) {
@@ -179,7 +204,7 @@ void WatchlistCsv::EndRow(char* buffer, std::size_t contentEnd, std::size_t next
       fieldCount_ = 5;
     }
   } else if (!malformed_ && field_ >= fieldCount_) {
-    WriteTitle<Units>(buffer, sink, name_, year_);
+    FilmRow<Units>(buffer, contentEnd, next, sink);
   }
   state_ = State::kFieldStart;
   rowStart_ = next;
@@ -187,6 +212,20 @@ void WatchlistCsv::EndRow(char* buffer, std::size_t contentEnd, std::size_t next
   malformed_ = false;
   name_ = {};
   year_ = {};
+}
+
+template <class Units>
+void WatchlistCsv::FilmRow(char* buffer, std::size_t /*contentEnd*/, std::size_t /*next*/,
+                           CsvTitleSink& sink) {
+  WriteTitle<Units>(buffer, sink, name_, year_);
+}
+
+template <class Units>
+void WatchlistCsv::FilmRow(const char* buffer, std::size_t contentEnd, std::size_t next,
+                           RecordSearch& search) {
+  search.title.clear();
+  AppendTitle(buffer, name_, year_, search.title);
+  search.stopped = !search.sink.Record({rowStart_, contentEnd, next, search.title});
 }
 
 // The block scanner goes on with these where the rows leave its rules.

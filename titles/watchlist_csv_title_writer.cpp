@@ -1,6 +1,9 @@
 // The titles written over the bytes of the rows they come from, "Name (Year)" followed by a CR:
-// the name and the year moved back, their doubled quotes made single.
+// the name and the year moved back, their doubled quotes made single. The same title is also
+// appended to a string for a record that "Vu !" looks at, where nothing may be written over.
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "titles/watchlist_csv.h"
 #include "titles/watchlist_csv_units.h"
@@ -77,6 +80,29 @@ void WatchlistCsv::WriteTitle(char* buffer, CsvTitleSink& sink, const Span& name
   }
   put(kCr);  // the title list's line end
   out_ = out;
+}
+
+void WatchlistCsv::AppendTitle(const char* buffer, const Span& name, const Span& year,
+                               std::string& title) {
+  const auto append = [&](const Span& field) {
+    const std::string_view bytes(buffer + field.start, field.end - field.start);
+    if (!field.doubledQuotes) {
+      title.append(bytes);
+      return;
+    }
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      title.push_back(bytes[i]);
+      if (bytes[i] == '"') {
+        ++i;  // the quote that doubled it
+      }
+    }
+  };
+  append(name);
+  if (year.end > year.start) {
+    title.append(" (");
+    append(year);
+    title.push_back(')');
+  }
 }
 
 // The title of a row both the block scanner and the byte by byte parse end.
