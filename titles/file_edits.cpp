@@ -407,10 +407,6 @@ bool ReadsAlike(std::string_view file, const ByteCut& cut, const FileLayout& lay
   return !check.SawNonAscii() || check.UnmarkedEncoding() == layout.encoding;
 }
 
-}  // namespace
-
-namespace {
-
 FoundEntry FoundAt(std::string_view file, const EntrySpan& entry, const FileLayout& layout,
                    bool drawnStill) {
   return FoundEntry{CutFor(file, entry, layout, /*onlyEntry=*/false),
