@@ -110,13 +110,15 @@ TitleList& TitleList::operator=(TitleList&& other) noexcept {
 void TitleList::TakeOut(std::int32_t index, std::size_t cutStart, std::size_t cutEnd) {
   assert(kind_ == ListData::kFileBytes && TitleCount() > 2 && index >= 0 && index < TitleCount());
   assert(cutStart <= cutEnd && cutEnd <= dataEnd_);
+  // Data without a mark are UTF-8 by a byte above 0x7F: with the last of them gone, they read
+  // as Windows-1252 (the same text, plain ASCII). Only a cut that takes such a byte can do that.
+  const bool tookNonAscii = HasNonAscii(DataBytes().substr(cutStart, cutEnd - cutStart));
   std::memmove(data_.get() + cutStart, data_.get() + cutEnd, dataEnd_ - cutEnd);
   dataEnd_ -= cutEnd - cutStart;
   starts_.Remove(static_cast<std::size_t>(index), cutEnd - cutStart);
-  // Data without a mark are UTF-8 by a byte above 0x7F: with the last of them gone, they read
-  // as Windows-1252 (the same text, plain ASCII).
   const std::string_view data = DataBytes();
-  if (encoding_ == TextEncoding::Utf8 && !data.starts_with("\xEF\xBB\xBF") && !HasNonAscii(data)) {
+  if (tookNonAscii && encoding_ == TextEncoding::Utf8 && !data.starts_with("\xEF\xBB\xBF") &&
+      !HasNonAscii(data)) {
     encoding_ = TextEncoding::Windows1252;
   }
 }
