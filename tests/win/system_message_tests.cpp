@@ -58,7 +58,7 @@ std::string Shown(const std::wstring& message) {
 struct Reason {
   unsigned long errorCode;
   const wchar_t* english;
-  const char* french;
+  std::string french;
 };
 const Reason kReasons[] = {
     {ERROR_FILE_NOT_FOUND, L"File not found.\r\n", "Le fichier est introuvable."},
@@ -150,7 +150,7 @@ TEST_SUITE("why something failed, in French") {
           SystemTextHere(reason.errorCode,
                          static_cast<unsigned short>(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)));
       CHECK_FALSE(shown.empty());
-      CHECK(shown != english);
+      CHECK(Shown(shown) != Shown(english));
       CHECK(shown.ends_with(L'.'));
       CHECK(shown.find(L'\r') == std::wstring::npos);
       if (SystemTextHere(reason.errorCode, kFrench).empty() &&
