@@ -12,6 +12,7 @@ add_executable(win_tests
   win/system_library_tests.cpp
   win/data_files_tests.cpp
   win/file_system_tests.cpp
+  win/system_message_tests.cpp
   win/command_line_tests.cpp
   win/dropped_files_tests.cpp
   win/clock_tests.cpp

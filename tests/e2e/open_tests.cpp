@@ -11,6 +11,7 @@
 #include "tests/e2e/file_delivery.h"
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/win32_support.h"
+#include "ui/win/system.h"
 
 namespace zapotine::e2e {
 
@@ -70,16 +71,9 @@ std::optional<DWORD> ReadErrorOf(const fs::path& name) {
   return GetLastError();
 }
 
-// What the program shows for a system error: the system's words, ending with a full stop.
+// What the program shows for a system error: its words for it, ending with a full stop.
 std::wstring ShownSystemMessage(DWORD error) {
-  wchar_t buffer[512] = {};
-  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, error, 0, buffer, 512, nullptr);
-  std::wstring message(buffer, length);
-  while (!message.empty() &&
-         (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
-    message.pop_back();
-  }
+  const std::wstring message = win::SystemMessage(error);
   return message.ends_with(L'.') ? message : message + L'.';
 }
 

@@ -51,11 +51,6 @@ bool LongFolderNamesHere() {
   return !error;
 }
 
-// Whether the system speaks English: its messages are compared with their English words.
-bool SystemMessagesInEnglish() {
-  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_ENGLISH;
-}
-
 std::vector<std::string> ReadAll(DataFile& file) {
   TitleList titles;
   ReadTitleList(file, titles);
@@ -265,7 +260,7 @@ TEST_CASE("a name longer than MAX_PATH is opened in the extended-length form") {
   }
 }
 
-TEST_CASE("a read error carries the system's message" * doctest::skip(!SystemMessagesInEnglish())) {
+TEST_CASE("a read error carries the system's message") {
   // A file served through a pipe whose server goes away before anything is read: the read
   // fails, as on a network drive that is gone.
   const std::wstring name =
@@ -288,7 +283,8 @@ TEST_CASE("a read error carries the system's message" * doctest::skip(!SystemMes
   } catch (const InOutError& error) {
     message = error.what();
   }
-  // The system's words for ERROR_PIPE_NOT_CONNECTED, without the line end they come with: Wine's
-  // English ones, as the tests run (Windows says "No process is on the other end of the pipe.").
-  CHECK(message == "Pipe not connected.");
+  // The words for ERROR_PIPE_NOT_CONNECTED, in French where the system has them (Wine's, as the
+  // tests run: "Canal de communication non connecté.").
+  CHECK(message == win::Utf8FromWide(win::SystemMessage(ERROR_PIPE_NOT_CONNECTED)));
+  CHECK(message != "Erreur système 233");
 }

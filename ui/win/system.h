@@ -1,6 +1,7 @@
 // Facts the system knows: where things are, what an error code means.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "titles/file_name.h"
@@ -28,7 +29,16 @@ std::wstring SystemFolder();
 std::wstring FullPathName(const std::wstring& name);
 FileName FullPathName(const FileName& name);
 
-// The system's own description of an error code, without its trailing line end.
+// Why something failed, in French and without a trailing line end: the system's own words in
+// French when it has them; else, for the failures a person meets with files, the program's own
+// French sentence; else the system's words in its own language.
 std::wstring SystemMessage(unsigned long errorCode);
+
+// What the system says of `errorCode` in `language` (a LANGID; 0 lets the system choose), as
+// FormatMessageW gives it; empty when it has no such text.
+using SystemText = std::function<std::wstring(unsigned long errorCode, unsigned short language)>;
+
+// SystemMessage() with the system's texts taken from `systemText`.
+std::wstring SystemMessage(unsigned long errorCode, const SystemText& systemText);
 
 }  // namespace zapotine::win
