@@ -322,3 +322,58 @@ TEST_CASE_FIXTURE(RevealFixture, "a list read again mid-title: the title goes on
   CHECK(view.labelText == "Vertigo");
   CHECK(view.ticking);
 }
+
+TEST_CASE_FIXTURE(RevealFixture,
+                  "after Remettre, the finished title on screen is the entry of its text that "
+                  "Vu ! takes") {
+  struct Row {
+    std::string name;
+    std::string rewritten;  // the file as another program left it after Vu !; empty: untouched
+    bool another;           // "Un autre..." before Remettre
+    std::string after;      // the list after Remettre
+    std::int32_t inserted;
+    bool listKept;
+    std::int32_t entry;  // the entry on screen afterwards, -1 for none
+  };
+  // Loaded "A\rB\rC\r"; the clock pinned at midnight draws the first entry not shown: A, taken
+  // out as seen; then "Un autre..." draws the first entry of the file as it is then.
+  const Row rows[] = {
+      {"as left: the title put back on screen", "", false, "A\rB\rC\r", 0, true, 0},
+      {"as left: another title on screen, after the one put back", "", true, "A\rB\rC\r", 0, true,
+       1},
+      {"rewritten: the title put back, at the end, on screen", "D\rB\rC\r", false, "D\rB\rC\rA\r",
+       3, false, 3},
+      {"rewritten: another title on screen, where it was", "D\rB\rC\r", true, "D\rB\rC\rA\r", 3,
+       false, 0},
+      {"rewritten again before Remettre: another title on screen, moved", "D\rB\rC\r", true,
+       "B\rC\rD\rA\r", 3, false, 2},
+      {"rewritten again before Remettre: the title on screen gone", "D\rB\rC\r", true, "B\rC\rA\r",
+       2, false, -1},
+  };
+  view.animations = false;  // each title whole and finished at once
+  for (const Row& row : rows) {
+    CAPTURE(row.name);
+    clock.time = {0, 0, 0, 0};
+    reveal.StartAfresh();
+    reveal.Start(ListOf("A\rB\rC\r"));
+    REQUIRE(reveal.FinishedEntry() == 0);
+    reveal.MarkSeen(0, /*listKept=*/true);
+    TitleList current = ListOf("B\rC\r");
+    if (!row.rewritten.empty()) {
+      TitleList rewritten = ListOf(row.rewritten);
+      reveal.CarryRoundOver(current, rewritten);
+      current = std::move(rewritten);
+    }
+    if (row.another) {
+      reveal.Start(current);
+    }
+    const std::u16string onScreen(reveal.ShownText());
+    const TitleList after = ListOf(row.after);
+    reveal.PutBack(after, row.inserted, row.listKept);
+    const std::int32_t entry = reveal.FinishedEntry();
+    CHECK(entry == row.entry);
+    if (entry >= 0) {
+      CHECK(after.TitleText(entry) == onScreen);
+    }
+  }
+}

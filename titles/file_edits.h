@@ -5,6 +5,12 @@
 // The entries are found with the reading rules of data_file.h, and a watchlist export's entries
 // are its film records (the whole record, a quoted name over several lines included), so that the
 // bytes after an edit read as the same list less, or plus, that entry.
+//
+// Its parts, sharing titles/file_edits_scan.h: a file's bytes as entries in
+// file_edits_entries.cpp (LayoutOf() to ListedLayout()), the entry to take in
+// file_edits_entry_to_take.cpp (CutFor(), FindEntryToTake()), the bytes of a line to add in
+// file_edits_line_to_add.cpp (the line ends, OneLineTitle(), EncodeTitle(), LineToAdd()), the list
+// of films seen in file_edits_seen_list.cpp (SeenListName(), LastLineStartIfTitle()).
 #pragma once
 
 #include <cstddef>

@@ -7,6 +7,24 @@
 
 namespace zapotine {
 
+namespace {
+
+// The entry of `titles` whose text is `title`: `likely` when it is one (a list read afresh
+// mostly keeps its entries where they were), else the first; -1 when none is.
+std::int32_t EntryOfText(const TitleList& titles, std::u16string_view title, std::int32_t likely) {
+  if (likely >= 0 && likely < titles.TitleCount() && titles.TitleText(likely) == title) {
+    return likely;
+  }
+  for (std::int32_t entry = 0; entry < titles.TitleCount(); ++entry) {
+    if (titles.TitleText(entry) == title) {
+      return entry;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
 void Reveal::Start(const TitleList& titles) {
   if (!view_.AnimationsOn()) {
     return ShowWholeTitle(titles);
@@ -99,15 +117,21 @@ void Reveal::MarkSeen(std::int32_t removed, bool listKept) {
   view_.AnnounceTitle();
 }
 
-void Reveal::PutBack(std::int32_t inserted, bool listKept) {
+void Reveal::PutBack(const TitleList& titles, std::int32_t inserted, bool listKept) {
   if (listKept) {
     rounds_.InsertEntry(inserted, /*drawn=*/true);
   } else {
     rounds_.StartAfresh();
   }
   if (!seen_) {
-    // Another title is on screen by now: it only moved in the list, or is no entry of it any more.
-    entry_ = !listKept ? -1 : entry_ >= inserted ? entry_ + 1 : entry_;
+    // Another title is on screen by now. In a list that kept its order it only moved; a list read
+    // afresh from a file another program changed holds it as the entry of its text, if any, which
+    // "Vu !" must still take.
+    if (!listKept) {
+      entry_ = EntryOfText(titles, title_, entry_);
+    } else if (entry_ >= inserted) {
+      ++entry_;
+    }
     return;
   }
   seen_ = false;

@@ -60,9 +60,10 @@ class Reveal {
   // `listKept`, the other entries keeping their place; otherwise the list was read afresh. The
   // title stays, marked as seen, and is told once more.
   void MarkSeen(std::int32_t removed, bool listKept);
-  // The title last marked seen was put back as entry `inserted` of the list, the others keeping
-  // their place when `listKept`: when it is still on screen, it shows as a finished title again.
-  void PutBack(std::int32_t inserted, bool listKept);
+  // The title last marked seen was put back as entry `inserted` of `titles`, the list now, the
+  // others keeping their place when `listKept`: when it is still on screen, it shows as a finished
+  // title again.
+  void PutBack(const TitleList& titles, std::int32_t inserted, bool listKept);
 
   std::u16string_view ShownText() const { return std::u16string_view(title_).substr(0, shown_); }
   std::u16string_view PendingText() const { return std::u16string_view(title_).substr(shown_); }

@@ -10,9 +10,12 @@ namespace zapotine {
 
 namespace {
 
+// Also what the item goes back to when there is nothing to put back.
+constexpr const wchar_t* kPutBackText = L"&Remettre dans la liste\tCtrl+Z";
+
 constexpr std::array kItems = {
     MenuItem{MenuCommand::MarkSeen, L"&Vu ! Retirer ce film de la liste\tSuppr"},
-    MenuItem{MenuCommand::PutBack, L"&Remettre dans la liste\tCtrl+Z"},
+    MenuItem{MenuCommand::PutBack, kPutBackText},
     MenuItem{MenuCommand::None, L"-"},
     MenuItem{MenuCommand::Choose, L"&Choisir le fichier de données"},
     MenuItem{MenuCommand::Edit, L"&Editer le fichier de données"},
@@ -85,7 +88,7 @@ void UpdateContextMenu(HMENU menu, bool canMarkSeen,
   EnableMenuItem(menu, static_cast<UINT>(MenuCommand::MarkSeen),
                  MF_BYCOMMAND | (canMarkSeen ? enabled : greyed));
   const std::wstring putBack =
-      titleToPutBack ? PutBackItemText(*titleToPutBack) : std::wstring(kItems[1].text);
+      titleToPutBack ? PutBackItemText(*titleToPutBack) : std::wstring(kPutBackText);
   ModifyMenuW(menu, static_cast<UINT>(MenuCommand::PutBack),
               MF_BYCOMMAND | MF_STRING | (titleToPutBack ? enabled : greyed),
               static_cast<UINT_PTR>(MenuCommand::PutBack), putBack.c_str());

@@ -359,7 +359,7 @@ void MainWindow::PutBack() {
     return ShowErrorBox(kEditErrorCaption, outcome.message);
   }
   followed_.NoteOwnWrite();
-  reveal_.PutBack(outcome.entry, outcome.listKept);
+  reveal_.PutBack(titles_, outcome.entry, outcome.listKept);
 }
 
 bool MainWindow::OnShortcut(WPARAM key) {

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "ui/win/handles.h"
+
 namespace zapotine::e2e {
 
 bool DropFiles(const Process& process, HWND window, const std::vector<std::wstring>& files) {
@@ -30,6 +32,19 @@ bool DropFiles(const Process& process, HWND window, const std::vector<std::wstri
          WriteProcessMemory(process.handle(), remote, block.data(), block.size(), &written) &&
          written == block.size() &&
          PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+}
+
+bool SaveAsAnotherProgram(const std::filesystem::path& file, std::string_view bytes) {
+  const HANDLE opened = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  const win::KernelHandle handle(opened);
+  DWORD written = 0;
+  return WriteFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                   nullptr) &&
+         written == bytes.size();
 }
 
 }  // namespace zapotine::e2e

@@ -65,6 +65,7 @@ class RandomUse {
   void Edit();
   void Reload();
   void RewriteAndReload();
+  void FilmAddedElsewhere();
   void About();
   void SwitchSounds();
   void DeleteAndReload();
@@ -97,6 +98,8 @@ class RandomUse {
     titles.insert(titles.end(), replaced_.begin(), replaced_.end());
     return titles;
   }
+  // Another program adds a film to the data file, which the program follows.
+  void AddFilmElsewhere();
   void ChooseInMenu(MenuCommand item);
   void RestHandOnButton();
   HWND WaitModal(HWND window, const char* what);

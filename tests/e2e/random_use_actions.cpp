@@ -30,6 +30,7 @@ const std::vector<RandomUse::Action> RandomUse::kActions = {
     {"Editer, then the editor closed", 2, &RandomUse::Edit, true},
     {"Recharger", 3, &RandomUse::Reload, false},
     {"the file rewritten, then Recharger", 4, &RandomUse::RewriteAndReload, false},
+    {"another program adds a film to the file", 4, &RandomUse::FilmAddedElsewhere, true},
     {"A propos", 5, &RandomUse::About, true},
     {"Sons", 2, &RandomUse::SwitchSounds, true},
     {"the file deleted, then Recharger", 3, &RandomUse::DeleteAndReload, false},
@@ -39,8 +40,8 @@ const std::vector<RandomUse::Action> RandomUse::kActions = {
     {"Quitter, then a new start", 1, &RandomUse::QuitAndStartAgain, false},
     {"Vu ! from the menu", 3, &RandomUse::MarkSeenByMenu, false},
     {"Vu ! with Delete", 3, &RandomUse::MarkSeenByDelete, false},
-    {"Remettre from the menu", 2, &RandomUse::PutBackByMenu, false},
-    {"Remettre with Ctrl+Z", 2, &RandomUse::PutBackByCtrlZ, false},
+    {"Remettre from the menu", 3, &RandomUse::PutBackByMenu, false},
+    {"Remettre with Ctrl+Z", 3, &RandomUse::PutBackByCtrlZ, false},
 };
 
 void RandomUse::AnotherClick() {
@@ -228,6 +229,20 @@ void RandomUse::RewriteAndReload() {
   Loaded(data_);
 }
 
+void RandomUse::FilmAddedElsewhere() {
+  AddFilmElsewhere();
+}
+
+void RandomUse::AddFilmElsewhere() {
+  if (!shelf_.Holds(data_)) {
+    Note("no data file to change");
+    return;
+  }
+  shelf_.AddFilm(data_);
+  titles_ = shelf_.Titles(data_);
+  Note("saved in " + shelf_.lastEncoding());
+}
+
 void RandomUse::About() {
   const char* const kWays[] = {"OK", "Enter", "Escape", "the close box"};
   const int way = dice_.Roll(4);
@@ -362,6 +377,26 @@ void RandomUse::PutBack(bool byMenu) {
     Note("nothing to put back");
     return;
   }
+  // The person may have asked for the next title before changing their mind.
+  const bool anotherFirst = seenOnScreen_ && dice_.Chance(40);
+  // Since "Vu !", another program may have changed the file: the title then goes back at its end.
+  const bool changedMeanwhile = dice_.Chance(50);
+  // With another title on screen afterwards, the person marks that one seen: the one they meant.
+  const bool thenMarkSeen = dice_.Chance(70);
+  const bool markByMenu = dice_.Chance(50);
+  if (anotherFirst) {
+    Note("Un autre... first");
+    const std::wstring seen = app_->LabelText();
+    Click(app_->Button());
+    if (!WaitFor([&] { return app_->LabelText() != seen; }, 2s)) {
+      Fail("the press on \"Un autre...\" started no new title");
+    }
+    seenOnScreen_.reset();
+    replaced_.clear();
+  }
+  if (changedMeanwhile) {
+    AddFilmElsewhere();
+  }
   const std::wstring title = lastSeen_;
   if (byMenu) {
     ChooseInMenu(MenuCommand::PutBack);
@@ -377,6 +412,9 @@ void RandomUse::PutBack(bool byMenu) {
     if (!WaitFor([&] { return app_->LabelText() == title && app_->RevealDone(titles_); }, 5s)) {
       Fail("\"Remettre\" did not show \"" + Utf8FromWide(title) + "\" in navy again");
     }
+  } else if (thenMarkSeen) {
+    Note("then Vu ! on the title on screen");
+    MarkSeen(markByMenu);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <set>
 
+#include "tests/e2e/file_delivery.h"
 #include "titles/data_file.h"
 #include "ui/win/win32_data_files.h"
 
@@ -62,6 +63,7 @@ void Shelf::Remove(const fs::path& file) {
   fs::remove(SeenListOf(file));
   titles_.erase(file);
   written_.erase(file);
+  encodings_.erase(file);
 }
 
 bool Shelf::TitlesKept(const fs::path& file, std::string& found) const {
@@ -107,8 +109,30 @@ fs::path Shelf::Existing() {
   return file->first;
 }
 
+void Shelf::AddFilm(const fs::path& file) {
+  const Encoding& encoding = kEncodings[encodings_.at(file)];
+  const std::wstring lineEnd = dice_.Chance(70) ? L"\r\n" : L"\r";
+  const bool lastLineEnded = dice_.Chance(50);
+  std::vector<std::wstring>& titles = titles_.at(file);
+  titles.push_back(dice_.OneOf(kWesternTitles) + L" n\u00b0" + std::to_wstring(++count_) + L".1");
+  written_.at(file).push_back(titles.back());
+  std::wstring text;
+  for (const std::wstring& title : titles) {
+    text += title;
+    if (&title != &titles.back() || lastLineEnded) {
+      text += lineEnd;
+    }
+  }
+  if (!SaveAsAnotherProgram(file, encoding.bytes(text))) {
+    Fail("another program could not write " + Utf8FromWide(file.wstring()));
+  }
+  lastEncoding_ = encoding.name;
+}
+
 void Shelf::Fill(const fs::path& file) {
-  const Encoding& encoding = dice_.OneOf(kEncodings);
+  const std::size_t encodingIndex =
+      static_cast<std::size_t>(dice_.Roll(static_cast<int>(kEncodings.size())));
+  const Encoding& encoding = kEncodings[encodingIndex];
   const std::wstring lineEnd = dice_.Chance(70) ? L"\r\n" : L"\r";
   const int count = 1 + dice_.Roll(5);
   const int number = ++count_;
@@ -133,6 +157,7 @@ void Shelf::Fill(const fs::path& file) {
   fs::remove(SeenListOf(file));
   written_[file] = titles;
   titles_[file] = std::move(titles);
+  encodings_[file] = encodingIndex;
   lastEncoding_ = encoding.name;
 }
 

@@ -49,6 +49,9 @@ class Shelf {
 
   // New titles under the same name, maybe in another encoding, as an editor saves them.
   void Rewrite(const fs::path& file) { Fill(file); }
+  // Another program (a sync client delivering a change) adds a film to `file`, saving it whole in
+  // place in the same encoding; the other titles and the list of films seen stay.
+  void AddFilm(const fs::path& file);
 
   void Remove(const fs::path& file);
 
@@ -93,6 +96,8 @@ class Shelf {
   std::map<fs::path, std::vector<std::wstring>> titles_;
   // What each file held when last written, before any "Vu !".
   std::map<fs::path, std::vector<std::wstring>> written_;
+  // The encoding each file was last written in: an index into the shelf's encodings.
+  std::map<fs::path, std::size_t> encodings_;
   std::string lastEncoding_;
 };
 

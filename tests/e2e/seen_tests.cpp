@@ -2,6 +2,7 @@
 // bytes, and the box when the data file cannot be written.
 #include <doctest/doctest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,8 +11,10 @@
 #include <vector>
 
 #include "tests/e2e/app.h"
+#include "tests/e2e/file_delivery.h"
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/win32_support.h"
+#include "ui/win/text.h"
 
 namespace zapotine::e2e {
 
@@ -28,6 +31,15 @@ const std::vector<std::wstring> kEntries = {L"Alien", L"Brazil", L"Cl\u00e9o"};
 const std::map<std::wstring, std::string> kWithout = {{L"Alien", "Brazil\r\nCl\xE9o"},
                                                       {L"Brazil", "Alien\r\nCl\xE9o"},
                                                       {L"Cl\u00e9o", "Alien\r\nBrazil"}};
+
+// Lines ended by CR LF, each of them.
+std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) {
+    bytes += line + "\r\n";
+  }
+  return bytes;
+}
 
 std::string Bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -84,6 +96,50 @@ TEST_SUITE("Vu !") {
     CHECK(WaitFor([&] { return app.LabelText() == shown && app.LabelPicture().Has(kNavy); }));
     CHECK(Bytes(run.data) == kFilms);
     CHECK(Bytes(run.seenList) == "\xEF\xBB\xBF");
+    CHECK_FALSE(app.ShowsProgramError());
+  }
+
+  TEST_CASE("Remettre after another program changed the file: Vu ! takes the title on screen") {
+    Started run;
+    App& app = *run.app;
+    const std::wstring seen = app.LabelText();
+    REQUIRE(app.Choose(MenuCommand::MarkSeen));
+    REQUIRE(WaitFor([&] { return app.LabelText() == seen + L" : vu !"; }));
+    // Another program adds a film, the others kept, as a sync client delivers a change.
+    std::vector<std::string> lines;
+    std::vector<std::wstring> entries;
+    for (const std::wstring& entry : kEntries) {
+      if (entry != seen) {
+        lines.push_back(win::Cp1252FromWide(entry));
+        entries.push_back(entry);
+      }
+    }
+    // Not plain ASCII, whichever title went: the file stays one of Windows-1252, and the title put
+    // back is written in it.
+    lines.emplace_back("D\xE9licatessen");
+    entries.emplace_back(L"D\u00e9licatessen");
+    REQUIRE(SaveAsAnotherProgram(run.data, CrLfLines(lines)));
+    // Read again by itself (the program waits for a moment of quiet), the change shows nothing.
+    CHECK(LabelStays(app, seen + L" : vu !", 1000ms));
+
+    PostClick(app.Button());
+    REQUIRE(
+        WaitFor([&] { return app.LabelText() != seen + L" : vu !" && app.RevealDone(entries); }));
+    const std::wstring other = app.LabelText();
+    SetForegroundWindow(app.MainWindow());
+    PressKeys({VK_CONTROL, 'Z'});
+    // The file changed since "Vu !": the title goes back at its end.
+    lines.push_back(win::Cp1252FromWide(seen));
+    CHECK(WaitFor([&] { return Bytes(run.data) == CrLfLines(lines); }));
+    CHECK(Bytes(run.seenList) == "\xEF\xBB\xBF");
+    CHECK(LabelStays(app, other));
+
+    PressKeys({VK_DELETE});
+    CHECK(WaitFor(
+        [&] { return app.LabelText() == other + L" : vu !" && app.LabelPicture().Has(kGrey); }));
+    lines.erase(std::find(lines.begin(), lines.end(), win::Cp1252FromWide(other)));
+    CHECK(Bytes(run.data) == CrLfLines(lines));
+    CHECK(Bytes(run.seenList) == "\xEF\xBB\xBF" + Utf8FromWide(other) + "\r\n");
     CHECK_FALSE(app.ShowsProgramError());
   }
 

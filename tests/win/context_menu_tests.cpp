@@ -91,6 +91,11 @@ TEST_CASE("Vu ! and Remettre are offered only when they can be done") {
         L"&Remettre \u00ab Playtime && Cie \u00bb dans la liste\tCtrl+Z");
   // Its place in the menu stays.
   CHECK(GetMenuItemID(menu.get(), 1) == static_cast<UINT>(MenuCommand::PutBack));
+
+  // Put back, nothing is left to put back: the item reads as it first did, greyed.
+  UpdateContextMenu(menu.get(), true, std::nullopt);
+  CHECK((state(MenuCommand::PutBack) & MF_GRAYED) != 0);
+  CHECK(caption(MenuCommand::PutBack) == L"&Remettre dans la liste\tCtrl+Z");
 }
 
 TEST_CASE("Remettre names a long title by its first 40 characters") {
