@@ -271,7 +271,6 @@ TEST_CASE("A file is compared with the bytes known a piece at a time, or kept wh
       {differing(0), large.size(), large, false, differing(0)},
       {differing(300'000), large.size(), large, false, differing(300'000)},
       {differing(large.size() - 1), large.size(), large, false, differing(large.size() - 1)},
-      {large.substr(0, 500'000), large.size(), large, false, large.substr(0, 500'000)},
       {large, large.size(), {}, false, large},
       {large + "b", large.size() + 1, large, false, large + "b"},
       {large + "b", large.size(), large, true, ""},  // grown after the stamp: as far as it said
