@@ -190,6 +190,7 @@ std::optional<FileStamp> ReplaceFile(FileSystem& files, const FileName& target,
       try {
         files.Rename(backup, target);
       } catch (const FileError&) {
+        DeleteQuietly(files, replacement);  // its titles are in the old version
         throw LeftUnderBackupName(error.what());
       }
       DeleteQuietly(files, replacement);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -177,8 +178,8 @@ class MemoryDataFiles final : public DataFiles {
 // A program stopped dead (killed, the power gone) before a file step: nothing after it runs.
 struct Stopped {};
 
-// Files in memory, written through the steps a write to disk takes. `failAtStep` makes the step of
-// that number (counted from 0 across every step that changes something) fail, after doing half of
+// Files in memory, written through the steps a write to disk takes. `failAtSteps` makes the steps of
+// those numbers (counted from 0 across every step that changes something) fail, after doing half of
 // its work where a real one could (half an append, half a write), as a full disk would;
 // `stopAtStep` stops the program (Stopped) before that step starts.
 class MemoryFileSystem final : public FileSystem {
@@ -196,7 +197,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<FileName, FileName> links;
   // Files another program has open to write them.
   std::set<FileName> openElsewhere;
-  std::optional<int> failAtStep;
+  std::set<int> failAtSteps;
   std::optional<int> stopAtStep;
   // The system swaps but cannot tell the new stamp.
   bool swapStampUnknown = false;
@@ -209,6 +210,8 @@ class MemoryFileSystem final : public FileSystem {
   bool swappedUnflushed = false;
   // How many holds each file has now.
   std::map<FileName, int> holds;
+  // Called before each changing step, with its name: what another program does meanwhile.
+  std::function<void(const std::string&)> beforeStep;
 
   FileContent Read(const FileName& name) override {
     const File& file = Existing(name);
@@ -371,11 +374,14 @@ class MemoryFileSystem final : public FileSystem {
   }
   // Counts a changing step; true when it is the one that fails.
   bool Step(const char* what) {
+    if (beforeStep) {
+      beforeStep(what);
+    }
     if (stopAtStep && steps == *stopAtStep) {
       throw Stopped{};
     }
     log.emplace_back(what);
-    return steps++ == failAtStep;
+    return failAtSteps.count(steps++) != 0;
   }
   void Fail(const char* what) {
     if (Step(what)) {
