@@ -114,8 +114,7 @@ FileName KeptOldVersionName(FileSystem& files, const FileName& target) {
   const FileName extension = target.substr(dot);
   for (int number = 1;; ++number) {
     const FileName kept = stem + u" (ancienne version" +
-                          (number == 1 ? FileName() : u" " + NumberText(number)) +
-                          u")" + extension;
+                          (number == 1 ? FileName() : u" " + NumberText(number)) + u")" + extension;
     if (!files.Exists(kept)) {
       return kept;
     }

@@ -178,9 +178,9 @@ class MemoryDataFiles final : public DataFiles {
 // A program stopped dead (killed, the power gone) before a file step: nothing after it runs.
 struct Stopped {};
 
-// Files in memory, written through the steps a write to disk takes. `failAtSteps` makes the steps of
-// those numbers (counted from 0 across every step that changes something) fail, after doing half of
-// its work where a real one could (half an append, half a write), as a full disk would;
+// Files in memory, written through the steps a write to disk takes. `failAtSteps` makes the steps
+// of those numbers (counted from 0 across every step that changes something) fail, after doing half
+// of its work where a real one could (half an append, half a write), as a full disk would;
 // `stopAtStep` stops the program (Stopped) before that step starts.
 class MemoryFileSystem final : public FileSystem {
  public:

@@ -1,9 +1,9 @@
 #include <doctest/doctest.h>
 
 #include <algorithm>
-#include <set>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -296,7 +296,9 @@ TEST_CASE("Once the swap is done, Vu ! and Remettre are done, whatever follows")
     const EditOutcome outcome = loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil");
     CHECK(outcome.done);
     CHECK(loaded.Data() == "Alien\r\nCl\xE9o\r\n");
-    CHECK(loaded.Seen() == "\xEF\xBB\xBF" "Brazil\r\n");
+    CHECK(loaded.Seen() ==
+          "\xEF\xBB\xBF"
+          "Brazil\r\n");
     CHECK_FALSE(loaded.seen.ListStamp());  // the window reads the file again, losing nothing
     CHECK(loaded.seen.TitleToPutBack() == u"Brazil");
   }
@@ -315,7 +317,9 @@ TEST_CASE("Once the swap is done, Vu ! and Remettre are done, whatever follows")
     loaded.files.failAtSteps = {static_cast<int>(cut - probe.files.log.begin())};
     CHECK(loaded.seen.PutBack(loaded.titles).done);
     CHECK(loaded.Data() == kFilms);
-    CHECK(loaded.Seen() == "\xEF\xBB\xBF" "Brazil\r\n");
+    CHECK(loaded.Seen() ==
+          "\xEF\xBB\xBF"
+          "Brazil\r\n");
   }
 }
 
@@ -489,9 +493,11 @@ TEST_CASE("What a swap cut short left is set right, and no old version is ever d
   };
   const std::vector<Case> cases = {
       {"stopped between the two moves", {{backup, "old"}, {replacement, "new"}}, {{kData, "old"}}},
-      {"stopped before the old one was removed", {{kData, "new"}, {backup, "old"}},
+      {"stopped before the old one was removed",
+       {{kData, "new"}, {backup, "old"}},
        {{kData, "new"}, {kept, "old"}}},
-      {"and an old version kept already", {{kData, "new"}, {backup, "old"}, {kept, "older"}},
+      {"and an old version kept already",
+       {{kData, "new"}, {backup, "old"}, {kept, "older"}},
        {{kData, "new"}, {kept, "older"}, {keptToo, "old"}}},
       {"a new file never swapped in", {{kData, "old"}, {replacement, "new"}}, {{kData, "old"}}},
       // Its only copy, when the file is gone: it stays.
@@ -554,7 +560,9 @@ TEST_CASE("A data file that cannot be replaced whole is refused, and nothing is 
       {"cut while it is read", [](MemoryFileSystem& files) { files.servedAtMost = 9; },
        kReadCutShort},
       {"a read-only list of films seen",
-       [](MemoryFileSystem& files) { files.files[kSeen] = {"Alien\r\n", 1, true}; },
+       [](MemoryFileSystem& files) {
+         files.files[kSeen] = {"Alien\r\n", 1, true};
+       },
        "films - déjà vus.txt » :\rAccès refusé."},
   };
   for (const Case& c : cases) {
@@ -569,9 +577,9 @@ TEST_CASE("A data file that cannot be replaced whole is refused, and nothing is 
       const auto before = loaded.files.files;
       c.make(loaded.files);
       const auto made = loaded.files.files;
-      const EditOutcome outcome =
-          putBack ? loaded.seen.PutBack(loaded.titles)
-                  : loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil");
+      const EditOutcome outcome = putBack
+                                      ? loaded.seen.PutBack(loaded.titles)
+                                      : loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil");
       CHECK_FALSE(outcome.done);
       CHECK(outcome.message.find(c.said) != std::string::npos);
       CHECK(EndsWith(outcome.message, kNothingChanged));

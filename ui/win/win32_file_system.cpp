@@ -57,6 +57,16 @@ void FlushToDisk(HANDLE file) {
   }
 }
 
+std::optional<FileStamp> StampIfKnown(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (file == nullptr || !GetFileInformationByHandle(file, &information)) {
+    return std::nullopt;
+  }
+  return FileStamp{Combined(information.nFileSizeHigh, information.nFileSizeLow),
+                   Combined(information.ftLastWriteTime.dwHighDateTime,
+                            information.ftLastWriteTime.dwLowDateTime)};
+}
+
 // Reads the whole file through `file`, compared with `known` where it can (ReadContent).
 FileContent ReadWhole(HANDLE file, std::string_view known) {
   if (GetFileType(file) != FILE_TYPE_DISK) {
@@ -88,9 +98,8 @@ bool ReadOnly(HANDLE file) {
 FileName FinalName(HANDLE file) {
   std::wstring name(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetFinalPathNameByHandleW(file, name.data(),
-                                                   static_cast<DWORD>(name.size()),
-                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD length = GetFinalPathNameByHandleW(
+        file, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0) {
       return {};
     }
@@ -191,14 +200,15 @@ std::unique_ptr<NewFile> Win32FileSystem::CreateNew(const FileName& name) {
   return std::make_unique<Win32NewFile>(OpenFile(name, GENERIC_WRITE, 0, CREATE_NEW));
 }
 
-std::optional<FileStamp> Win32FileSystem::Swap(const FileName& replacement,
-                                               const FileName& target, const FileName& backup) {
+std::optional<FileStamp> Win32FileSystem::Swap(const FileName& replacement, const FileName& target,
+                                               const FileName& backup) {
   // A handle for the stamp only: it follows the new file under its new name, and takes no part
   // in sharing, so the swap goes on beside it.
-  const HANDLE stampHandle = CreateFileW(
-      OpenableName(replacement).c_str(), FILE_READ_ATTRIBUTES,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE stampHandle = CreateFileW(OpenableName(replacement).c_str(), FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
   const KernelHandle stampOf(stampHandle == INVALID_HANDLE_VALUE ? nullptr : stampHandle);
+  const std::optional<FileStamp> written = StampIfKnown(stampOf.get());
   // ReplaceFileW keeps the target's attributes, security and creation time. Given a backup name,
   // it never loses the target when it fails half-way: the target stays under that name.
   if (!ReplaceFileW(OpenableName(target).c_str(), OpenableName(replacement).c_str(),
@@ -206,13 +216,12 @@ std::optional<FileStamp> Win32FileSystem::Swap(const FileName& replacement,
                     nullptr)) {
     ThrowLastError();
   }
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!stampOf || !GetFileInformationByHandle(stampOf.get(), &information)) {
+  // The file as written, still so once swapped in: a save made into it since is another
+  // version, which the window then reads (nothing: it cannot know).
+  if (!written || StampIfKnown(stampOf.get()) != written) {
     return std::nullopt;
   }
-  return FileStamp{Combined(information.nFileSizeHigh, information.nFileSizeLow),
-                   Combined(information.ftLastWriteTime.dwHighDateTime,
-                            information.ftLastWriteTime.dwLowDateTime)};
+  return written;
 }
 
 std::string Win32FileSystem::ReadOnlyReason() {
