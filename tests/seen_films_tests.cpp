@@ -478,6 +478,23 @@ TEST_CASE("A file is compared with the bytes known a piece at a time, or kept wh
       CHECK(content.bytes == c.kept);
     }
   }
+  // A file shorter than its size said, compared or not: cut while it was read, never taken for
+  // the whole file.
+  const std::string shorter = large.substr(0, 500'000);
+  for (const std::string_view known : {std::string_view(large), std::string_view()}) {
+    FileContent content;
+    content.stamp.size = large.size();
+    std::size_t served = 0;
+    CHECK_THROWS_WITH_AS(ReadContent(content, known,
+                                     [&](std::span<char> buffer) {
+                                       const std::size_t count =
+                                           std::min(buffer.size(), shorter.size() - served);
+                                       shorter.copy(buffer.data(), count, served);
+                                       served += count;
+                                       return count;
+                                     }),
+                         std::string(kReadCutShort).c_str(), FileError);
+  }
 }
 
 TEST_CASE("What a swap cut short left is set right, and no old version is ever deleted") {
