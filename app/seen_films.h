@@ -3,8 +3,9 @@
 //
 // The data file is never written in place: its new content goes to a new file in the same folder,
 // is flushed to disk and swapped in, so that a failure at any point leaves the old file or the new
-// one, never a mix. The list of films seen is appended to and flushed first, and cut back to its
-// former length when the data file cannot be replaced.
+// one, never a mix. "Vu !" appends to the list of films seen first, and cuts it back to its former
+// length when the data file cannot be replaced; "Remettre" replaces the data file first, then cuts
+// the list of films seen: stopped between, either leaves the title in both files, never in none.
 #pragma once
 
 #include <cstdint>
