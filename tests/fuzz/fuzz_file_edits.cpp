@@ -169,9 +169,8 @@ bool ReadsAsListLess(std::string_view file, const std::string& cut, const TitleL
 }
 
 // "Vu !" and "Remettre" on the file in memory: the file less the entry, then the file again.
-void CheckMarkSeenAndPutBack(std::string_view file, std::int32_t drawn,
-                             const std::u16string& title, const std::string& cut,
-                             bool refused) {
+void CheckMarkSeenAndPutBack(std::string_view file, std::int32_t drawn, const std::u16string& title,
+                             const std::string& cut, bool refused) {
   const FileName name = u"C:\\films.txt";
   testing::MemoryFileSystem files;
   files.files[name] = {std::string(file), 1};
