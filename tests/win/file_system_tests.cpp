@@ -112,6 +112,8 @@ TEST_CASE("A swap through a backup name leaves nothing beside the data file") {
   REQUIRE(loaded.MarkBrazilSeen().done);
   CHECK(Bytes(loaded.data) == "Alien\r\nCl\xE9o\r\n");
   CHECK_FALSE(fs::exists(backup));
+  // That old content is kept where a person sees it, never deleted.
+  CHECK(Bytes(loaded.folder.path / L"films (ancienne version).txt") == "old");
   CHECK_FALSE(fs::exists(ReplacementNameFor(loaded.data.u16string())));
   REQUIRE(loaded.seen.PutBack(loaded.titles).done);
   CHECK(Bytes(loaded.data) == kFilms);
