@@ -17,8 +17,19 @@ std::optional<FileName> DataFileLoader::LoadChosen(FileName chosen) {
   return opened;
 }
 
+std::unique_ptr<DataFile> DataFileLoader::Open(const FileName& name) {
+  if (leftovers_ != nullptr) {
+    try {
+      SetLeftoversRight(*leftovers_, name);
+    } catch (const FileError&) {
+      // What could not be set right stays as it is, lost to nobody: the file opens, or not.
+    }
+  }
+  return files_.Open(name);
+}
+
 std::optional<FileName> DataFileLoader::OpenStoreAndRead(FileName name) {
-  std::unique_ptr<DataFile> file = files_.Open(name);
+  std::unique_ptr<DataFile> file = Open(name);
   // There is no way out but a file that opens, or the end of the program: a cancelled dialog
   // tries the same name again.
   while (!file) {
@@ -34,7 +45,7 @@ std::optional<FileName> DataFileLoader::OpenStoreAndRead(FileName name) {
       name = *chosen;
       settings_.SetDataFileName(std::move(*chosen));
     }
-    file = files_.Open(name);
+    file = Open(name);
   }
   // Every load stores the remembered name at this one point, once a file has opened and before a
   // byte of it is read. For a file the user pointed at (LoadChosen) that is still the old name,

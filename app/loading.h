@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/seen_films.h"
 #include "settings/settings.h"
 #include "titles/data_file.h"
 #include "titles/title_list.h"
@@ -39,11 +40,14 @@ class LoadHost {
 // which a file chosen in that dialog replaces) and reads the titles. A read error (InOutError)
 // leaves the titles read so far in the list and propagates. When the program is asked to quit
 // while the box or the dialog is up, the load gives up: nothing is stored or read, the titles
-// stay as they were, and the result is nothing.
+// stay as they were, and the result is nothing. Given `leftovers`, each file is first set right
+// after a "Vu !" cut short (SetLeftoversRight): a data file found only under its backup name
+// opens, without a word, since nothing was lost.
 class DataFileLoader {
  public:
-  DataFileLoader(DataFiles& files, Settings& settings, TitleList& titles, LoadHost& host)
-      : files_(files), settings_(settings), titles_(titles), host_(host) {}
+  DataFileLoader(DataFiles& files, Settings& settings, TitleList& titles, LoadHost& host,
+                 FileSystem* leftovers = nullptr)
+      : files_(files), settings_(settings), titles_(titles), host_(host), leftovers_(leftovers) {}
 
   // Loads the remembered data file, at start-up and on reload. Returns the name of the file
   // read, for the caller to start a reveal.
@@ -61,11 +65,13 @@ class DataFileLoader {
   // Opens `name` or whatever the user chooses instead, then stores the remembered name and
   // reads the file.
   std::optional<FileName> OpenStoreAndRead(FileName name);
+  std::unique_ptr<DataFile> Open(const FileName& name);
 
   DataFiles& files_;
   Settings& settings_;
   TitleList& titles_;
   LoadHost& host_;
+  FileSystem* leftovers_;
   std::optional<FileStamp> loadedStamp_;
 };
 

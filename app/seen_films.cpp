@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "titles/file_edits.h"
@@ -43,6 +44,11 @@ std::string FailureMessage(std::string_view doing, const FileName& file, const F
 constexpr std::string_view kCannotRead = "Impossible de lire";
 constexpr std::string_view kCannotWrite = "Impossible d'écrire";
 
+FileName NumberText(int number) {
+  const std::string digits = std::to_string(number);
+  return FileName(digits.begin(), digits.end());
+}
+
 // Rebuilds `titles` from the new content, which it now is.
 void ReadBack(const std::vector<std::string_view>& pieces, TitleList& titles) {
   PiecesDataFile file(pieces);
@@ -61,7 +67,7 @@ void ReadContent(FileContent& content, std::string_view known,
     while (filled < size) {
       const std::size_t got = read({piece.data(), std::min(piece.size(), size - filled)});
       if (got == 0) {
-        break;  // cut short while it was read
+        throw FileError(std::string(kReadCutShort));
       }
       if (known.substr(filled, got) != std::string_view(piece.data(), got)) {
         // Another file now: kept whole, from the part that was still the same.
@@ -77,21 +83,17 @@ void ReadContent(FileContent& content, std::string_view known,
       content.known = true;
       return;
     }
-    if (content.bytes.empty()) {
-      content.bytes.assign(known.substr(0, filled));
-      return;
-    }
   } else {
     content.bytes.resize(size);
   }
   while (filled < size) {
     const std::size_t got = read({content.bytes.data() + filled, size - filled});
     if (got == 0) {
-      break;  // cut short while it was read: what is there
+      // Cut while it was read: a part of a file is not the file.
+      throw FileError(std::string(kReadCutShort));
     }
     filled += got;
   }
-  content.bytes.resize(filled);
 }
 
 FileName ReplacementNameFor(const FileName& target) {
@@ -102,12 +104,47 @@ FileName BackupNameFor(const FileName& target) {
   return target + u".zapotine-ancien";
 }
 
-FileStamp ReplaceFile(FileSystem& files, const FileName& target,
-                      const std::vector<std::string_view>& pieces) {
-  const FileName replacement = ReplacementNameFor(target);
-  if (files.Exists(replacement)) {
-    files.Delete(replacement);  // left by a write cut short
+FileName KeptOldVersionName(FileSystem& files, const FileName& target) {
+  const std::size_t folderEnd = target.find_last_of(u"\\/") + 1;  // 0 when there is no folder
+  std::size_t dot = target.rfind(u'.');
+  if (dot == FileName::npos || dot <= folderEnd) {
+    dot = target.size();  // no extension ("films", ".films")
   }
+  const FileName stem = target.substr(0, dot);
+  const FileName extension = target.substr(dot);
+  for (int number = 1;; ++number) {
+    const FileName kept = stem + u" (ancienne version" +
+                          (number == 1 ? FileName() : u" " + NumberText(number)) + u")" + extension;
+    if (!files.Exists(kept)) {
+      return kept;
+    }
+  }
+}
+
+void SetLeftoversRight(FileSystem& files, const FileName& target) {
+  const FileName backup = BackupNameFor(target);
+  if (files.Exists(backup)) {
+    files.Rename(backup, files.Exists(target) ? KeptOldVersionName(files, target) : target);
+  }
+  const FileName replacement = ReplacementNameFor(target);
+  if (files.Exists(replacement) && files.Exists(target)) {
+    files.Delete(replacement);
+  }
+}
+
+namespace {
+
+void DeleteQuietly(FileSystem& files, const FileName& name) {
+  try {
+    files.Delete(name);
+  } catch (const FileError&) {
+    // The next write removes it; the failure that matters is the first one.
+  }
+}
+
+// Writes the new file, flushed and closed; removed again when a step fails.
+void WriteReplacement(FileSystem& files, const FileName& replacement,
+                      const std::vector<std::string_view>& pieces) {
   std::unique_ptr<NewFile> file = files.CreateNew(replacement);
   try {
     for (const std::string_view piece : pieces) {
@@ -116,18 +153,90 @@ FileStamp ReplaceFile(FileSystem& files, const FileName& target,
       }
     }
     file->Flush();
-    file.reset();
-    return files.Swap(replacement, target);
   } catch (const FileError&) {
     file.reset();
-    try {
-      files.Delete(replacement);
-    } catch (const FileError&) {
-      // The next write removes it; the failure that matters is the first one.
-    }
+    DeleteQuietly(files, replacement);
     throw;
   }
 }
+
+}  // namespace
+
+std::optional<FileStamp> ReplaceFile(FileSystem& files, const FileName& target,
+                                     const std::vector<std::string_view>& pieces,
+                                     std::unique_ptr<FileHold> hold) {
+  SetLeftoversRight(files, target);
+  const FileName replacement = ReplacementNameFor(target);
+  const FileName backup = BackupNameFor(target);
+  WriteReplacement(files, replacement, pieces);
+  std::optional<FileStamp> stamp;
+  try {
+    stamp = files.Swap(replacement, target, backup);
+  } catch (const FileError& error) {
+    // Where the system cannot swap in one call (some shares and file systems), or stopped
+    // half-way with the target under the backup name, two renames finish the work.
+    if (files.Exists(target)) {
+      try {
+        files.Rename(target, backup);
+      } catch (const FileError&) {
+        DeleteQuietly(files, replacement);
+        throw error;
+      }
+    }
+    try {
+      files.Rename(replacement, target);
+    } catch (const FileError&) {
+      try {
+        files.Rename(backup, target);
+      } catch (const FileError&) {
+        DeleteQuietly(files, replacement);  // its titles are in the old version
+        throw LeftUnderBackupName(error.what());
+      }
+      DeleteQuietly(files, replacement);
+      throw error;
+    }
+  }
+  // Done: from here on nothing may undo it, or say it failed.
+  hold.reset();
+  DeleteQuietly(files, backup);  // when it stays, the next write keeps it as an old version
+  return stamp;
+}
+
+namespace {
+
+std::string NothingChangedBecause(std::string_view why) {
+  return std::string(why) + "\r" + std::string(kNothingChanged);
+}
+
+// Why a data file is not to be replaced, or nothing.
+std::optional<std::string> RefusalToReplace(FileSystem& files, const FileName& name,
+                                            const FileContent& data) {
+  if (data.readOnly) {
+    // Some systems would replace it all the same: its owner asked for it to stay as it is.
+    return FailureMessage(kCannotWrite, name, FileError(files.ReadOnlyReason()));
+  }
+  if (data.names > 1) {
+    // A new file would take one of its names only: the others would keep the old list.
+    return NothingChangedBecause(Quoted(name) +
+                                 " a plusieurs noms (des liens physiques) : un nouveau fichier "
+                                 "n'en prendrait qu'un, les autres garderaient l'ancienne liste.");
+  }
+  return std::nullopt;
+}
+
+// The box for a swap that stopped half-way and could not put the old file back.
+std::string LeftAsideMessage(const FileName& target, const FileName& shown,
+                             const LeftUnderBackupName& error) {
+  return std::string(kCannotWrite) + " " + Quoted(shown) + " :\r" + Reason(error) +
+         ".\rSon ancienne version est restée sous le nom " + Quoted(BackupNameFor(target)) +
+         " : Zapotine la remettra à sa place au prochain chargement.";
+}
+
+FileName FileItself(const FileContent& data, const FileName& name) {
+  return data.file.empty() ? name : data.file;
+}
+
+}  // namespace
 
 EditOutcome SeenFilms::MarkSeen(const FileName& dataFile, TitleList& titles, std::int32_t drawn,
                                 std::u16string_view title) {
@@ -136,15 +245,14 @@ EditOutcome SeenFilms::MarkSeen(const FileName& dataFile, TitleList& titles, std
   try {
     // A list of the file's own bytes is what the file still holds when nothing changed it: then
     // those bytes are only compared, and the new file is written from the list's.
-    data = titles.DataKind() == ListData::kFileBytes
-               ? files_.ReadUnlessKnown(dataFile, titles.DataBytes())
-               : files_.Read(dataFile);
+    data = files_.ReadToReplace(dataFile, titles.DataKind() == ListData::kFileBytes
+                                              ? titles.DataBytes()
+                                              : std::string_view());
   } catch (const FileError& error) {
     return {false, FailureMessage(kCannotRead, dataFile, error)};
   }
-  if (data.readOnly) {
-    // Some systems would replace it all the same: its owner asked for it to stay as it is.
-    return {false, FailureMessage(kCannotWrite, dataFile, FileError(files_.ReadOnlyReason()))};
+  if (std::optional<std::string> refusal = RefusalToReplace(files_, dataFile, data)) {
+    return {false, std::move(*refusal)};
   }
   std::string_view bytes = data.known ? titles.DataBytes() : std::string_view(data.bytes);
   const std::optional<FoundEntry> found =
@@ -167,6 +275,9 @@ EditOutcome SeenFilms::MarkSeen(const FileName& dataFile, TitleList& titles, std
   } catch (const FileError& error) {
     return {false, FailureMessage(kCannotRead, seenList, error)};
   }
+  if (seen && seen->readOnly) {
+    return {false, FailureMessage(kCannotWrite, seenList, FileError(files_.ReadOnlyReason()))};
+  }
   const std::string_view seenBytes = seen ? std::string_view(seen->bytes) : std::string_view();
   const FileLayout seenLayout = LayoutOf(seenBytes);
   if (seenLayout.dataEnd != seenBytes.size()) {
@@ -188,23 +299,29 @@ EditOutcome SeenFilms::MarkSeen(const FileName& dataFile, TitleList& titles, std
   }
   const std::vector<std::string_view> pieces = {bytes.substr(0, found->cut.start),
                                                 bytes.substr(found->cut.end)};
+  const auto cutSeenListBack = [&] {
+    try {
+      seen ? files_.CutBack(seenList, seenBytes.size()) : files_.Delete(seenList);
+    } catch (const FileError&) {
+      // The title is then in both files: a duplicate, never a loss.
+    }
+  };
+  // The list of films seen first: a crash before the swap leaves the title in both files.
   try {
     files_.AppendAndFlush(seenList, *line);
   } catch (const FileError& error) {
-    try {
-      seen ? files_.CutBack(seenList, seenBytes.size()) : files_.Delete(seenList);
-    } catch (const FileError&) {
-    }
+    cutSeenListBack();
     return {false, FailureMessage(kCannotWrite, seenList, error)};
   }
-  FileStamp written;
+  const FileName target = FileItself(data, dataFile);
+  std::optional<FileStamp> written;
   try {
-    written = ReplaceFile(files_, dataFile, pieces);
+    written = ReplaceFile(files_, target, pieces, std::move(data.hold));
+  } catch (const LeftUnderBackupName& error) {
+    cutSeenListBack();  // the title is in the old version
+    return {false, LeftAsideMessage(target, dataFile, error)};
   } catch (const FileError& error) {
-    try {
-      seen ? files_.CutBack(seenList, seenBytes.size()) : files_.Delete(seenList);
-    } catch (const FileError&) {
-    }
+    cutSeenListBack();
     return {false, FailureMessage(kCannotWrite, dataFile, error)};
   }
 
@@ -232,12 +349,12 @@ EditOutcome SeenFilms::PutBack(TitleList& titles) {
   const Undo& undo = *undo_;
   FileContent data;
   try {
-    data = files_.Read(undo.dataFile);
+    data = files_.ReadToReplace(undo.dataFile, {});
   } catch (const FileError& error) {
     return {false, FailureMessage(kCannotRead, undo.dataFile, error)};
   }
-  if (data.readOnly) {
-    return {false, FailureMessage(kCannotWrite, undo.dataFile, FileError(files_.ReadOnlyReason()))};
+  if (std::optional<std::string> refusal = RefusalToReplace(files_, undo.dataFile, data)) {
+    return {false, std::move(*refusal)};
   }
   const std::string_view bytes = data.bytes;
   const FileLayout layout = LayoutOf(bytes);
@@ -259,30 +376,35 @@ EditOutcome SeenFilms::PutBack(TitleList& titles) {
   }
 
   // The list of films seen loses its last line only when that line is still this title.
-  std::string cutOff;
+  std::optional<std::size_t> cutAt;
   try {
     if (files_.Exists(undo.seenList)) {
       const FileContent seen = files_.Read(undo.seenList);
-      const std::optional<std::size_t> start = LastLineStartIfTitle(seen.bytes, undo.title);
-      if (start) {
-        cutOff = seen.bytes.substr(*start);
-        files_.CutBack(undo.seenList, *start);
+      if (seen.readOnly) {
+        return {false,
+                FailureMessage(kCannotWrite, undo.seenList, FileError(files_.ReadOnlyReason()))};
       }
+      cutAt = LastLineStartIfTitle(seen.bytes, undo.title);
     }
   } catch (const FileError& error) {
-    return {false, FailureMessage(kCannotWrite, undo.seenList, error)};
+    return {false, FailureMessage(kCannotRead, undo.seenList, error)};
   }
-  FileStamp written;
+  // The data file first: a crash before the list of films seen is cut leaves the title in both.
+  const FileName target = FileItself(data, undo.dataFile);
+  std::optional<FileStamp> written;
   try {
-    written = ReplaceFile(files_, undo.dataFile, pieces);
+    written = ReplaceFile(files_, target, pieces, std::move(data.hold));
+  } catch (const LeftUnderBackupName& error) {
+    return {false, LeftAsideMessage(target, undo.dataFile, error)};
   } catch (const FileError& error) {
-    if (!cutOff.empty()) {
-      try {
-        files_.AppendAndFlush(undo.seenList, cutOff);
-      } catch (const FileError&) {
-      }
-    }
     return {false, FailureMessage(kCannotWrite, undo.dataFile, error)};
+  }
+  if (cutAt) {
+    try {
+      files_.CutBack(undo.seenList, *cutAt);
+    } catch (const FileError&) {
+      // The title is back in the data file, and still in the list of films seen: a duplicate.
+    }
   }
   listStamp_ = written;
   ReadBack(pieces, titles);

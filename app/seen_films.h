@@ -3,8 +3,9 @@
 //
 // The data file is never written in place: its new content goes to a new file in the same folder,
 // is flushed to disk and swapped in, so that a failure at any point leaves the old file or the new
-// one, never a mix. The list of films seen is appended to and flushed first, and cut back to its
-// former length when the data file cannot be replaced.
+// one, never a mix. "Vu !" appends to the list of films seen first, and cuts it back to its former
+// length when the data file cannot be replaced; "Remettre" replaces the data file first, then cuts
+// the list of films seen: stopped between, either leaves the title in both files, never in none.
 #pragma once
 
 #include <cstdint>
@@ -29,20 +30,39 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Holds a file so that no other program writes it (or opens it to write) until it is destroyed.
+class FileHold {
+ public:
+  virtual ~FileHold() = default;
+};
+
 // A whole file as read, and what it was on disk.
 struct FileContent {
   std::string bytes;
   FileStamp stamp;
   bool readOnly = false;
-  // The file's bytes were those the reader already knew (ReadUnlessKnown): `bytes` stays empty.
+  // The file's bytes were those the reader already knew (ReadToReplace): `bytes` stays empty.
   bool known = false;
+  // The file itself, where a symbolic link leads (ReadToReplace): the file to replace.
+  FileName file;
+  // How many names (hard links) the file has (ReadToReplace).
+  std::uint32_t names = 1;
+  // Held from the read on (ReadToReplace): nobody else writes it before it is replaced.
+  std::unique_ptr<FileHold> hold;
 };
 
-// Fills `content.bytes` with the file's first `content.stamp.size` bytes (fewer when it ends
-// sooner), through `read`, which fills the front of a buffer and returns how many bytes it holds,
-// 0 at the end. When those bytes are `known` (not empty), none are kept and `content.known` is
-// set instead: they are compared a piece at a time, in a buffer small enough to stay in the
-// processor's caches, so that a large file the program already holds costs no second copy.
+// The reason given when the file was shorter than its size said: another program cut it.
+inline constexpr std::string_view kReadCutShort = "Le fichier a raccourci pendant sa lecture.";
+// The reason given when another program has the file open to write it.
+inline constexpr std::string_view kOpenElsewhere =
+    "Le fichier est ouvert dans un autre programme, qui peut l'écrire.";
+
+// Fills `content.bytes` with the file's `content.stamp.size` bytes through `read`, which fills the
+// front of a buffer and returns how many bytes it holds, 0 at the end; a file that ends sooner
+// throws FileError (kReadCutShort). When those bytes are `known` (not empty), none are kept and
+// `content.known` is set instead: they are compared a piece at a time, in a buffer small enough to
+// stay in the processor's caches, so that a large file the program already holds costs no second
+// copy.
 void ReadContent(FileContent& content, std::string_view known,
                  const std::function<std::size_t(std::span<char>)>& read);
 
@@ -60,19 +80,26 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual FileContent Read(const FileName& name) = 0;
-  // The same, but a file whose bytes are `known` is only compared with them (see ReadContent).
-  virtual FileContent ReadUnlessKnown(const FileName& name, std::string_view known) = 0;
+  // The data file, about to be replaced: read, held (`hold`) and followed to the file itself
+  // (`file`, `names`). When another program has it open to write, the read fails (kOpenElsewhere).
+  // A file whose bytes are `known` is only compared with them (see ReadContent).
+  virtual FileContent ReadToReplace(const FileName& name, std::string_view known) = 0;
   virtual bool Exists(const FileName& name) = 0;
   // Appends to the file, made when missing, and flushes it to the disk.
   virtual void AppendAndFlush(const FileName& name, std::string_view bytes) = 0;
   // Cuts the file back to its first `length` bytes.
   virtual void CutBack(const FileName& name, std::uint64_t length) = 0;
   virtual void Delete(const FileName& name) = 0;
+  // Gives `from` the name `to`, which no file has.
+  virtual void Rename(const FileName& from, const FileName& to) = 0;
   // A file of that name that did not exist.
   virtual std::unique_ptr<NewFile> CreateNew(const FileName& name) = 0;
-  // Puts `replacement` in place of `target` in one step, keeping what the system keeps of the
-  // target (attributes, security, creation time) where it can. Returns the target's new stamp.
-  virtual FileStamp Swap(const FileName& replacement, const FileName& target) = 0;
+  // Puts `replacement` in place of `target`, which stands under `backup` meanwhile, keeping what
+  // the system keeps of the target (attributes, security, creation time) where it can. It may
+  // fail half-way, the target under `backup` and the replacement under its own name. On success,
+  // the target's new stamp as the replacement's own handle tells it, when it can.
+  virtual std::optional<FileStamp> Swap(const FileName& replacement, const FileName& target,
+                                        const FileName& backup) = 0;
   // The system's reason for refusing to write a file marked read-only.
   virtual std::string ReadOnlyReason() = 0;
 };
@@ -81,13 +108,32 @@ class FileSystem {
 // disk, and recognisable, so that one left by a write cut short is removed by the next.
 FileName ReplacementNameFor(const FileName& target);
 // The name the target stands under while a swap replaces it, so that a swap that fails half-way
-// never leaves it under no name; removed once the swap is done, or by the next one.
+// never leaves it under no name. Removed only by the swap that set it aside, once it succeeded.
 FileName BackupNameFor(const FileName& target);
+// Where an old version found under the backup name beside the file is kept, for a person to
+// see and open: "films (ancienne version).txt", then "films (ancienne version 2).txt"...
+FileName KeptOldVersionName(FileSystem& files, const FileName& target);
 
-// Writes the new content of `target`, given as pieces, atomically; a leftover replacement is
-// removed first, and none is left when a step fails. Returns the target's new stamp.
-FileStamp ReplaceFile(FileSystem& files, const FileName& target,
-                      const std::vector<std::string_view>& pieces);
+// What a swap cut short left beside `target` (a crash, a put-back that failed), made right: an
+// old version without its file goes back under its name; one beside the file is kept under
+// KeptOldVersionName; a new file that was never swapped in goes (its titles are in the old file
+// and in the list of films seen). Nothing is ever lost: a step that fails leaves that file be.
+void SetLeftoversRight(FileSystem& files, const FileName& target);
+
+// The data file was swapped in half-way only, and could not be put back under its name: it is
+// under BackupNameFor(target), where the next load finds it.
+class LeftUnderBackupName : public FileError {
+ public:
+  using FileError::FileError;
+};
+
+// Writes the new content of `target`, given as pieces, atomically, the target held by `hold`
+// until it is replaced; leftovers are set right first, and none is left when a step fails.
+// Returns the target's new stamp, when the system tells it. Throws FileError when nothing
+// changed, LeftUnderBackupName when the old file is left under its backup name.
+std::optional<FileStamp> ReplaceFile(FileSystem& files, const FileName& target,
+                                     const std::vector<std::string_view>& pieces,
+                                     std::unique_ptr<FileHold> hold);
 
 // What a "Vu !" or a "Remettre" did.
 struct EditOutcome {

@@ -94,8 +94,9 @@ class PosixNewFile final : public NewFile {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  FileContent Read(const FileName& name) override { return ReadUnlessKnown(name, {}); }
-  FileContent ReadUnlessKnown(const FileName& name, std::string_view known) override {
+  FileContent Read(const FileName& name) override { return ReadToReplace(name, {}); }
+  // Without a hold: POSIX has no share modes (the benchmark's file is its own).
+  FileContent ReadToReplace(const FileName& name, std::string_view known) override {
     const Descriptor fd(open(PathOf(name).c_str(), O_RDONLY));
     FileContent content;
     content.stamp = StampOf(fd.get());
@@ -130,11 +131,17 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<NewFile> CreateNew(const FileName& name) override {
     return std::make_unique<PosixNewFile>(PathOf(name));
   }
-  FileStamp Swap(const FileName& replacement, const FileName& target) override {
+  void Rename(const FileName& from, const FileName& to) override {
+    if (rename(PathOf(from).c_str(), PathOf(to).c_str()) != 0) {
+      ThrowErrno();
+    }
+  }
+  std::optional<FileStamp> Swap(const FileName& replacement, const FileName& target,
+                                const FileName&) override {
+    const Descriptor fd(open(PathOf(replacement).c_str(), O_RDONLY));
     if (rename(PathOf(replacement).c_str(), PathOf(target).c_str()) != 0) {
       ThrowErrno();
     }
-    const Descriptor fd(open(PathOf(target).c_str(), O_RDONLY));
     return StampOf(fd.get());
   }
   std::string ReadOnlyReason() override { return std::strerror(EACCES); }
@@ -182,8 +189,8 @@ class TimedFileSystem final : public FileSystem {
   FileContent Read(const FileName& name) override {
     return Timed(times.read, [&] { return files_.Read(name); });
   }
-  FileContent ReadUnlessKnown(const FileName& name, std::string_view known) override {
-    return Timed(times.read, [&] { return files_.ReadUnlessKnown(name, known); });
+  FileContent ReadToReplace(const FileName& name, std::string_view known) override {
+    return Timed(times.read, [&] { return files_.ReadToReplace(name, known); });
   }
   bool Exists(const FileName& name) override {
     return Timed(times.other, [&] { return files_.Exists(name); });
@@ -201,8 +208,12 @@ class TimedFileSystem final : public FileSystem {
     return std::make_unique<TimedNewFile>(
         Timed(times.other, [&] { return files_.CreateNew(name); }), times);
   }
-  FileStamp Swap(const FileName& replacement, const FileName& target) override {
-    return Timed(times.swap, [&] { return files_.Swap(replacement, target); });
+  void Rename(const FileName& from, const FileName& to) override {
+    Timed(times.other, [&] { files_.Rename(from, to); });
+  }
+  std::optional<FileStamp> Swap(const FileName& replacement, const FileName& target,
+                                const FileName& backup) override {
+    return Timed(times.swap, [&] { return files_.Swap(replacement, target, backup); });
   }
   std::string ReadOnlyReason() override { return files_.ReadOnlyReason(); }
 

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -173,48 +175,89 @@ class MemoryDataFiles final : public DataFiles {
   }
 };
 
-// Files in memory, written through the steps a write to disk takes. `failAtStep` makes the step of
-// that number (counted from 0 across every step that changes something) fail, after doing half of
-// its work where a real one could (half an append, half a write), as a full disk would.
+// A program stopped dead (killed, the power gone) before a file step: nothing after it runs.
+struct Stopped {};
+
+// Files in memory, written through the steps a write to disk takes. `failAtSteps` makes the steps
+// of those numbers (counted from 0 across every step that changes something) fail, after doing half
+// of its work where a real one could (half an append, half a write), as a full disk would;
+// `stopAtStep` stops the program (Stopped) before that step starts.
 class MemoryFileSystem final : public FileSystem {
  public:
   struct File {
     std::string bytes;
     std::uint64_t lastWrite = 0;
     bool readOnly = false;
+    std::uint32_t names = 1;
+    // A new file: whether all it holds was flushed to the disk.
+    bool flushed = true;
   };
   std::map<FileName, File> files;
-  std::optional<int> failAtStep;
+  // Symbolic links: the name and where it leads.
+  std::map<FileName, FileName> links;
+  // Files another program has open to write them.
+  std::set<FileName> openElsewhere;
+  std::set<int> failAtSteps;
+  std::optional<int> stopAtStep;
+  // The system swaps but cannot tell the new stamp.
+  bool swapStampUnknown = false;
+  // The system cannot swap in one call (some shares): Swap fails before it changes anything.
+  bool noSwap = false;
   int steps = 0;
   // What each changing step was, in order.
   std::vector<std::string> log;
+  // Whether a new file was swapped in before all it holds was flushed.
+  bool swappedUnflushed = false;
+  // How many holds each file has now.
+  std::map<FileName, int> holds;
+  // Called before each changing step, with its name: what another program does meanwhile.
+  std::function<void(const std::string&)> beforeStep;
 
   FileContent Read(const FileName& name) override {
     const File& file = Existing(name);
-    return {file.bytes, {file.bytes.size(), file.lastWrite}, file.readOnly};
+    FileContent content;
+    content.bytes = file.bytes;
+    content.stamp = {file.bytes.size(), file.lastWrite};
+    content.readOnly = file.readOnly;
+    return content;
   }
   // A few bytes a read, as a system may serve them, so that the comparison goes piece by piece.
-  FileContent ReadUnlessKnown(const FileName& name, std::string_view known) override {
-    const File& file = Existing(name);
-    FileContent content{{}, {file.bytes.size(), file.lastWrite}, file.readOnly};
+  FileContent ReadToReplace(const FileName& name, std::string_view known) override {
+    const auto link = links.find(name);
+    const FileName itself = link == links.end() ? name : link->second;
+    if (openElsewhere.count(itself) != 0) {
+      throw FileError(std::string(kOpenElsewhere));
+    }
+    const File& file = Existing(itself);
+    FileContent content;
+    content.stamp = {file.bytes.size(), file.lastWrite};
+    content.readOnly = file.readOnly;
+    content.names = file.names;
+    content.file = itself;
     std::size_t served = 0;
     ReadContent(content, known, [&](std::span<char> buffer) {
-      const std::size_t count = std::min({buffer.size(), file.bytes.size() - served, kReadPiece});
+      const std::size_t count =
+          std::min({buffer.size(), file.bytes.size() - served, kReadPiece, servedAtMost - served});
       file.bytes.copy(buffer.data(), count, served);
       served += count;
       return count;
     });
+    content.hold = std::make_unique<MemoryHold>(*this, itself);
     return content;
   }
   static constexpr std::size_t kReadPiece = 5;
+  // Where a read ends, as if the file were cut while it is read.
+  std::size_t servedAtMost = SIZE_MAX;
+
   bool Exists(const FileName& name) override { return files.count(name) != 0; }
   void AppendAndFlush(const FileName& name, std::string_view bytes) override {
-    File& file = files[name];
     if (Step("append")) {
+      File& file = files[name];
       file.bytes.append(bytes.substr(0, bytes.size() / 2));
       Touch(file);
       throw FileError("Espace insuffisant sur le disque.");
     }
+    File& file = files[name];
     file.bytes.append(bytes);
     Touch(file);
   }
@@ -229,45 +272,89 @@ class MemoryFileSystem final : public FileSystem {
     Fail("delete");
     files.erase(name);
   }
+  void Rename(const FileName& from, const FileName& to) override {
+    Existing(from);
+    if (Exists(to)) {
+      throw FileError("Le fichier existe.");
+    }
+    Fail("rename");
+    MoveFile(from, to);
+  }
   std::unique_ptr<NewFile> CreateNew(const FileName& name) override {
     if (Exists(name)) {
       throw FileError("Le fichier existe.");
     }
     Fail("new file");
     files[name] = {};
+    files[name].flushed = true;
     return std::make_unique<MemoryNewFile>(*this, name);
   }
-  FileStamp Swap(const FileName& replacement, const FileName& target) override {
+  // As ReplaceFileW: the target set aside under the backup name, then the replacement moved in;
+  // a failure between leaves both so.
+  std::optional<FileStamp> Swap(const FileName& replacement, const FileName& target,
+                                const FileName& backup) override {
     Existing(replacement);
-    Fail("swap");
+    Existing(target);
+    if (noSwap) {
+      throw FileError("Fonction incorrecte.");
+    }
+    Fail("set aside");
+    files.erase(backup);  // ReplaceFileW overwrites it
+    const bool readOnly = files[target].readOnly;
+    MoveFile(target, backup);
+    Fail("move in");
+    swappedUnflushed = swappedUnflushed || !files[replacement].flushed;
     File moved = files[replacement];
-    moved.readOnly = files[target].readOnly;
+    moved.readOnly = readOnly;
     Touch(moved);
     files[target] = moved;
     files.erase(replacement);
-    return {moved.bytes.size(), moved.lastWrite};
+    if (swapStampUnknown) {
+      return std::nullopt;
+    }
+    return FileStamp{moved.bytes.size(), moved.lastWrite};
   }
   std::string ReadOnlyReason() override { return "Accès refusé."; }
 
-  // Another program writes the file.
-  void WriteFromElsewhere(const FileName& name, std::string bytes) {
+  // Another program writes the file: false when it cannot, the file held.
+  bool WriteFromElsewhere(const FileName& name, std::string bytes) {
+    if (holds[name] > 0) {
+      return false;
+    }
     files[name].bytes = std::move(bytes);
     Touch(files[name]);
+    return true;
   }
 
  private:
+  class MemoryHold final : public FileHold {
+   public:
+    MemoryHold(MemoryFileSystem& system, FileName name) : system_(system), name_(std::move(name)) {
+      ++system_.holds[name_];
+    }
+    ~MemoryHold() override { --system_.holds[name_]; }
+
+   private:
+    MemoryFileSystem& system_;
+    FileName name_;
+  };
+
   class MemoryNewFile final : public NewFile {
    public:
     MemoryNewFile(MemoryFileSystem& system, FileName name) : system_(system), name_(name) {}
     void Write(std::string_view bytes) override {
       File& file = system_.files.at(name_);
+      file.flushed = false;
       if (system_.Step("write")) {
         file.bytes.append(bytes.substr(0, bytes.size() / 2));
         throw FileError("Espace insuffisant sur le disque.");
       }
       file.bytes.append(bytes);
     }
-    void Flush() override { system_.Fail("flush"); }
+    void Flush() override {
+      system_.Fail("flush");
+      system_.files.at(name_).flushed = true;
+    }
 
    private:
     MemoryFileSystem& system_;
@@ -281,10 +368,20 @@ class MemoryFileSystem final : public FileSystem {
     }
     return found->second;
   }
+  void MoveFile(const FileName& from, const FileName& to) {
+    files[to] = files[from];
+    files.erase(from);
+  }
   // Counts a changing step; true when it is the one that fails.
   bool Step(const char* what) {
+    if (beforeStep) {
+      beforeStep(what);
+    }
+    if (stopAtStep && steps == *stopAtStep) {
+      throw Stopped{};
+    }
     log.emplace_back(what);
-    return failAtStep && steps++ == *failAtStep;
+    return failAtSteps.count(steps++) != 0;
   }
   void Fail(const char* what) {
     if (Step(what)) {

@@ -279,3 +279,41 @@ TEST_CASE_FIXTURE(LoadingFixture, "a chosen file is remembered only once it is r
     CHECK(fixture.settings.DataFileName() == row.remembered);
   }
 }
+
+namespace {
+
+// Data files that are the files of a MemoryFileSystem, as on disk both are the same files.
+class FilesOfSystem final : public DataFiles {
+ public:
+  explicit FilesOfSystem(MemoryFileSystem& system) : system_(system) {}
+  std::unique_ptr<DataFile> Open(const FileName& name) override {
+    const auto found = system_.files.find(name);
+    if (found == system_.files.end()) {
+      return nullptr;
+    }
+    return std::make_unique<MemoryDataFile>(found->second.bytes);
+  }
+
+ private:
+  MemoryFileSystem& system_;
+};
+
+}  // namespace
+
+TEST_CASE("a data file found only under its backup name after a crash loads without a word") {
+  MemoryFileSystem system;
+  FilesOfSystem files(system);
+  MemoryStore store;
+  Settings settings{store};
+  settings.Load();
+  settings.SetDataFileName(u"C:\\films.txt");
+  TitleList titles;
+  ScriptedHost host;
+  DataFileLoader loader{files, settings, titles, host, &system};
+  system.files[BackupNameFor(u"C:\\films.txt")] = {"Alien\r\nBrazil\r\n"};
+  system.files[ReplacementNameFor(u"C:\\films.txt")] = {"Alien\r\n"};
+  CHECK(loader.LoadRemembered() == u"C:\\films.txt");
+  CHECK(host.events.empty());
+  CHECK(TitlesOf(titles) == std::vector<std::string>{"Alien", "Brazil"});
+  CHECK(system.files.size() == 1);
+}

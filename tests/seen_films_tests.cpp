@@ -1,5 +1,9 @@
 #include <doctest/doctest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,29 +94,56 @@ TEST_CASE("The only film of a file with a byte order mark leaves no byte, and co
   }
 }
 
-TEST_CASE("Vu ! failing at any step leaves both files as they were, and no new file") {
+// Each of the steps a successful "Vu !" or "Remettre" takes, by number.
+int StepsOfMarkSeen(const std::optional<std::string>& seenBefore) {
+  Loaded loaded(kFilms, seenBefore);
+  REQUIRE(loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil").done);
+  return loaded.files.steps;
+}
+
+TEST_CASE("Vu ! failing at any step changes both files or neither, and leaves nothing beside") {
   for (const std::optional<std::string>& seenBefore :
        {std::optional<std::string>(), std::optional<std::string>("Alien\r\n")}) {
     CAPTURE(seenBefore.has_value());
-    for (int step = 0;; ++step) {
+    const int steps = StepsOfMarkSeen(seenBefore);
+    for (int step = 0; step < steps; ++step) {
       CAPTURE(step);
       Loaded loaded(kFilms, seenBefore);
-      loaded.files.failAtStep = step;
+      loaded.files.failAtSteps = {step};
       const EditOutcome outcome = loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil");
+      const std::string failed = loaded.files.log[static_cast<std::size_t>(step)];
+      CAPTURE(failed);
+      CHECK_FALSE(loaded.ReplacementLeft());
+      // The old file set aside stays only when it could not be removed: the next write keeps it.
+      if (loaded.files.Exists(BackupNameFor(kData))) {
+        CHECK(outcome.done);
+        CHECK(failed == "delete");
+        CHECK(loaded.files.files.at(BackupNameFor(kData)).bytes == kFilms);
+      }
+      CHECK_FALSE(loaded.files.swappedUnflushed);
       if (outcome.done) {
-        CHECK(step >= 5);  // append, new file, write, flush, swap
+        // Only a step the swap can do without: setting the old file aside, or removing it.
         CHECK(loaded.Data() == "Alien\r\nCl\xE9o\r\n");
-        break;
+        CHECK(EndsWith(*loaded.Seen(), "Brazil\r\n"));
+        continue;
       }
       CHECK(loaded.Data() == kFilms);
       CHECK(loaded.Seen() == seenBefore);
-      CHECK_FALSE(loaded.ReplacementLeft());
       CHECK(EndsWith(outcome.message, kNothingChanged));
       CHECK(outcome.message.find("films") != std::string::npos);
       CHECK(TitlesOf(loaded.titles) == TitlesOf(ListOf(kFilms)));
       CHECK_FALSE(loaded.seen.TitleToPutBack());
     }
   }
+}
+
+TEST_CASE("A new file is flushed to the disk before it is swapped in") {
+  Loaded loaded(kFilms);
+  REQUIRE(loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil").done);
+  const std::vector<std::string>& log = loaded.files.log;
+  const auto at = [&](const char* step) { return std::find(log.begin(), log.end(), step); };
+  CHECK(at("flush") < at("set aside"));
+  CHECK_FALSE(loaded.files.swappedUnflushed);
 }
 
 TEST_CASE("Remettre failing at any step leaves both files as Vu ! left them") {
@@ -122,19 +153,173 @@ TEST_CASE("Remettre failing at any step leaves both files as Vu ! left them") {
     REQUIRE(loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil").done);
     const std::string dataAfter = loaded.Data();
     const std::optional<std::string> seenAfter = loaded.Seen();
-    loaded.files.failAtStep = step;
+    loaded.files.failAtSteps = {step};
     loaded.files.steps = 0;
+    loaded.files.log.clear();
     const EditOutcome outcome = loaded.seen.PutBack(loaded.titles);
+    CHECK_FALSE(loaded.ReplacementLeft());
+    if (loaded.files.Exists(BackupNameFor(kData))) {
+      CHECK(outcome.done);
+      CHECK(loaded.files.log.at(static_cast<std::size_t>(step)) == "delete");
+      CHECK(loaded.files.files.at(BackupNameFor(kData)).bytes == dataAfter);
+    }
+    CHECK_FALSE(loaded.files.swappedUnflushed);
     if (outcome.done) {
       CHECK(loaded.Data() == kFilms);
-      CHECK(loaded.Seen() == "Alien\r\n");
-      break;
+      // The data file first: a list of films seen that cannot be cut keeps a duplicate.
+      CHECK(loaded.Seen()->starts_with("Alien\r\n"));
+      if (static_cast<std::size_t>(step) >= loaded.files.log.size()) {
+        CHECK(loaded.Seen() == "Alien\r\n");
+        break;
+      }
+      continue;
     }
     CHECK(loaded.Data() == dataAfter);
     CHECK(loaded.Seen() == seenAfter);
-    CHECK_FALSE(loaded.ReplacementLeft());
     CHECK(EndsWith(outcome.message, kNothingChanged));
     CHECK(loaded.seen.TitleToPutBack() == u"Brazil");
+  }
+}
+
+TEST_CASE("A swap stopped half-way puts the old file back, or says where it is") {
+  struct Case {
+    std::vector<std::string> failing;  // the steps that fail, by name
+    bool done;
+    bool putBack;  // the old file under its own name again
+  };
+  const std::vector<Case> cases = {
+      // The system's swap stops with the old file set aside: a rename moves the new one in.
+      {{"move in"}, true, true},
+      // That rename fails too: the old file goes back.
+      {{"move in", "rename"}, false, true},
+      // And it cannot go back: it stays under the backup name, which the next load puts back.
+      {{"move in", "rename", "rename"}, false, false},
+  };
+  for (const Case& c : cases) {
+    CAPTURE(c.failing.size());
+    // The step numbers of those names, in a run where each fails in turn.
+    Loaded loaded(kFilms);
+    std::set<int> failing;
+    {
+      std::size_t next = 0;
+      for (int step = 0; step < 40 && next < c.failing.size(); ++step) {
+        Loaded trial(kFilms);
+        trial.files.failAtSteps = failing;
+        trial.files.failAtSteps.insert(step);
+        trial.seen.MarkSeen(kData, trial.titles, 1, u"Brazil");
+        if (static_cast<std::size_t>(step) < trial.files.log.size() &&
+            trial.files.log[static_cast<std::size_t>(step)] == c.failing[next]) {
+          failing.insert(step);
+          ++next;
+        }
+      }
+      REQUIRE(failing.size() == c.failing.size());
+    }
+    loaded.files.failAtSteps = failing;
+    const EditOutcome outcome = loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil");
+    CHECK(outcome.done == c.done);
+    CHECK_FALSE(loaded.ReplacementLeft());
+    if (c.done) {
+      CHECK(loaded.Data() == "Alien\r\nCl\xE9o\r\n");
+      CHECK_FALSE(loaded.files.Exists(BackupNameFor(kData)));
+      continue;
+    }
+    CHECK(loaded.Seen() == std::nullopt);  // the title is in the old file
+    if (c.putBack) {
+      CHECK(loaded.Data() == kFilms);
+      CHECK_FALSE(loaded.files.Exists(BackupNameFor(kData)));
+      CHECK(EndsWith(outcome.message, kNothingChanged));
+      continue;
+    }
+    // The box does not say that nothing changed: it says where the old file is.
+    CHECK_FALSE(loaded.files.Exists(kData));
+    CHECK(outcome.message.find(kNothingChanged) == std::string::npos);
+    CHECK(outcome.message.find("films.txt.zapotine-ancien") != std::string::npos);
+    SetLeftoversRight(loaded.files, kData);  // the next load
+    CHECK(loaded.Data() == kFilms);
+    CHECK(loaded.files.files.size() == 1);
+  }
+}
+
+// Whether `title` is a line of `bytes`.
+bool HoldsLine(const std::string& bytes, const std::string& title) {
+  return bytes.find(title + "\r\n") != std::string::npos;
+}
+
+TEST_CASE("Vu ! or Remettre stopped after any step: old or new file, the title in one of them") {
+  const std::string without = "Alien\r\nCl\xE9o\r\n";
+  for (const bool putBack : {false, true}) {
+    CAPTURE(putBack);
+    for (int stop = 0;; ++stop) {
+      CAPTURE(stop);
+      Loaded loaded(kFilms, "Alien\r\n");
+      if (putBack) {
+        REQUIRE(loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil").done);
+        loaded.files.steps = 0;
+      }
+      loaded.files.stopAtStep = stop;
+      bool stopped = false;
+      try {
+        putBack ? loaded.seen.PutBack(loaded.titles)
+                : loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil");
+      } catch (const Stopped&) {
+        stopped = true;
+      }
+      // The next start sets right what was cut short, then loads the file.
+      loaded.files.stopAtStep.reset();
+      SetLeftoversRight(loaded.files, kData);
+      REQUIRE(loaded.files.Exists(kData));
+      const std::string data = loaded.Data();
+      CHECK((data == kFilms || data == without));
+      const std::string seenList = loaded.Seen().value_or("");
+      CHECK((HoldsLine(data, "Brazil") || HoldsLine(seenList, "Brazil")));
+      CHECK_FALSE(loaded.ReplacementLeft());
+      CHECK_FALSE(loaded.files.Exists(BackupNameFor(kData)));
+      // An old version kept beside is the old file, whole.
+      for (const auto& [name, file] : loaded.files.files) {
+        if (name != kData && name != kSeen) {
+          CHECK(file.bytes == (putBack ? without : kFilms));
+        }
+      }
+      if (!stopped) {
+        CHECK(data == (putBack ? kFilms : without));
+        break;
+      }
+    }
+  }
+}
+
+TEST_CASE("Once the swap is done, Vu ! and Remettre are done, whatever follows") {
+  SUBCASE("the system cannot tell the new stamp") {
+    Loaded loaded(kFilms);
+    loaded.files.swapStampUnknown = true;
+    const EditOutcome outcome = loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil");
+    CHECK(outcome.done);
+    CHECK(loaded.Data() == "Alien\r\nCl\xE9o\r\n");
+    CHECK(loaded.Seen() ==
+          "\xEF\xBB\xBF"
+          "Brazil\r\n");
+    CHECK_FALSE(loaded.seen.ListStamp());  // the window reads the file again, losing nothing
+    CHECK(loaded.seen.TitleToPutBack() == u"Brazil");
+  }
+  SUBCASE("Remettre cannot cut the list of films seen back: the title is in both") {
+    Loaded loaded(kFilms);
+    REQUIRE(loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil").done);
+    loaded.files.steps = 0;
+    loaded.files.log.clear();
+    Loaded probe(kFilms);
+    REQUIRE(probe.seen.MarkSeen(kData, probe.titles, 1, u"Brazil").done);
+    probe.files.log.clear();
+    probe.files.steps = 0;
+    REQUIRE(probe.seen.PutBack(probe.titles).done);
+    const auto cut = std::find(probe.files.log.begin(), probe.files.log.end(), "cut back");
+    REQUIRE(cut != probe.files.log.end());
+    loaded.files.failAtSteps = {static_cast<int>(cut - probe.files.log.begin())};
+    CHECK(loaded.seen.PutBack(loaded.titles).done);
+    CHECK(loaded.Data() == kFilms);
+    CHECK(loaded.Seen() ==
+          "\xEF\xBB\xBF"
+          "Brazil\r\n");
   }
 }
 
@@ -271,7 +456,6 @@ TEST_CASE("A file is compared with the bytes known a piece at a time, or kept wh
       {differing(0), large.size(), large, false, differing(0)},
       {differing(300'000), large.size(), large, false, differing(300'000)},
       {differing(large.size() - 1), large.size(), large, false, differing(large.size() - 1)},
-      {large.substr(0, 500'000), large.size(), large, false, large.substr(0, 500'000)},
       {large, large.size(), {}, false, large},
       {large + "b", large.size() + 1, large, false, large + "b"},
       {large + "b", large.size(), large, true, ""},  // grown after the stamp: as far as it said
@@ -294,4 +478,173 @@ TEST_CASE("A file is compared with the bytes known a piece at a time, or kept wh
       CHECK(content.bytes == c.kept);
     }
   }
+  // A file shorter than its size said, compared or not: cut while it was read, never taken for
+  // the whole file.
+  const std::string shorter = large.substr(0, 500'000);
+  for (const std::string_view known : {std::string_view(large), std::string_view()}) {
+    FileContent content;
+    content.stamp.size = large.size();
+    std::size_t served = 0;
+    CHECK_THROWS_WITH_AS(ReadContent(content, known,
+                                     [&](std::span<char> buffer) {
+                                       const std::size_t count =
+                                           std::min(buffer.size(), shorter.size() - served);
+                                       shorter.copy(buffer.data(), count, served);
+                                       served += count;
+                                       return count;
+                                     }),
+                         std::string(kReadCutShort).c_str(), FileError);
+  }
+}
+
+TEST_CASE("What a swap cut short left is set right, and no old version is ever deleted") {
+  const FileName backup = BackupNameFor(kData);
+  const FileName replacement = ReplacementNameFor(kData);
+  const FileName kept = u"C:\\Films\\films (ancienne version).txt";
+  const FileName keptToo = u"C:\\Films\\films (ancienne version 2).txt";
+  using Files = std::map<FileName, std::string>;
+  struct Case {
+    const char* what;
+    Files before;
+    Files after;
+  };
+  const std::vector<Case> cases = {
+      {"stopped between the two moves", {{backup, "old"}, {replacement, "new"}}, {{kData, "old"}}},
+      {"stopped before the old one was removed",
+       {{kData, "new"}, {backup, "old"}},
+       {{kData, "new"}, {kept, "old"}}},
+      {"and an old version kept already",
+       {{kData, "new"}, {backup, "old"}, {kept, "older"}},
+       {{kData, "new"}, {kept, "older"}, {keptToo, "old"}}},
+      {"a new file never swapped in", {{kData, "old"}, {replacement, "new"}}, {{kData, "old"}}},
+      // Its only copy, when the file is gone: it stays.
+      {"a new file alone", {{replacement, "new"}}, {{replacement, "new"}}},
+      {"nothing left", {{kData, "old"}}, {{kData, "old"}}},
+  };
+  for (const Case& c : cases) {
+    CAPTURE(c.what);
+    MemoryFileSystem files;
+    for (const auto& [name, bytes] : c.before) {
+      files.files[name] = {bytes};
+    }
+    SetLeftoversRight(files, kData);
+    Files after;
+    for (const auto& [name, file] : files.files) {
+      after[name] = file.bytes;
+    }
+    CHECK(after == c.after);
+  }
+}
+
+TEST_CASE("Kept old versions are named beside the file, whatever its name") {
+  struct Case {
+    FileName target;
+    FileName kept;
+  };
+  const std::vector<Case> cases = {
+      {u"C:\\Films\\films.txt", u"C:\\Films\\films (ancienne version).txt"},
+      {u"C:\\Films\\watchlist.csv", u"C:\\Films\\watchlist (ancienne version).csv"},
+      {u"C:\\Films.d\\films", u"C:\\Films.d\\films (ancienne version)"},
+      {u"C:\\Films\\.films", u"C:\\Films\\.films (ancienne version)"},
+      {u"films.tar.txt", u"films.tar (ancienne version).txt"},
+  };
+  MemoryFileSystem files;
+  for (const Case& c : cases) {
+    CHECK(KeptOldVersionName(files, c.target) == c.kept);
+  }
+}
+
+TEST_CASE("Vu ! on a file with an old version beside keeps that version under a name to open") {
+  Loaded loaded(kFilms);
+  loaded.files.files[BackupNameFor(kData)] = {"Zardoz\r\n"};
+  REQUIRE(loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil").done);
+  CHECK(loaded.Data() == "Alien\r\nCl\xE9o\r\n");
+  CHECK_FALSE(loaded.files.Exists(BackupNameFor(kData)));
+  CHECK(loaded.files.files.at(u"C:\\Films\\films (ancienne version).txt").bytes == "Zardoz\r\n");
+}
+
+TEST_CASE("A data file that cannot be replaced whole is refused, and nothing is written") {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryFileSystem&)> make;
+    std::string_view said;
+  };
+  const std::vector<Case> cases = {
+      {"open to write in another program",
+       [](MemoryFileSystem& files) { files.openElsewhere.insert(kData); }, kOpenElsewhere},
+      {"with another name (a hard link)",
+       [](MemoryFileSystem& files) { files.files[kData].names = 2; }, "plusieurs noms"},
+      {"cut while it is read", [](MemoryFileSystem& files) { files.servedAtMost = 9; },
+       kReadCutShort},
+      {"a read-only list of films seen",
+       [](MemoryFileSystem& files) {
+         files.files[kSeen] = {"Alien\r\n", 1, true};
+       },
+       "films - déjà vus.txt » :\rAccès refusé."},
+  };
+  for (const Case& c : cases) {
+    CAPTURE(c.what);
+    for (const bool putBack : {false, true}) {
+      CAPTURE(putBack);
+      Loaded loaded(kFilms);
+      if (putBack) {
+        REQUIRE(loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil").done);
+        loaded.files.log.clear();
+      }
+      const auto before = loaded.files.files;
+      c.make(loaded.files);
+      const auto made = loaded.files.files;
+      const EditOutcome outcome = putBack
+                                      ? loaded.seen.PutBack(loaded.titles)
+                                      : loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil");
+      CHECK_FALSE(outcome.done);
+      CHECK(outcome.message.find(c.said) != std::string::npos);
+      CHECK(EndsWith(outcome.message, kNothingChanged));
+      CHECK(loaded.files.log.empty());
+    }
+  }
+}
+
+TEST_CASE("The data file is held from the read to the swap, and let go after") {
+  for (const bool putBack : {false, true}) {
+    CAPTURE(putBack);
+    Loaded loaded(kFilms);
+    if (putBack) {
+      REQUIRE(loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil").done);
+    }
+    // Another program tries to save the file at each step of the write, up to the swap.
+    std::vector<std::string> savedAt;
+    bool swapped = false;
+    loaded.files.beforeStep = [&](const std::string& step) {
+      if (!swapped && loaded.files.Exists(kData) &&
+          loaded.files.WriteFromElsewhere(kData, "Zardoz\r\n")) {
+        savedAt.push_back(step);
+      }
+      swapped = swapped || step == "move in";
+    };
+    const EditOutcome outcome = putBack ? loaded.seen.PutBack(loaded.titles)
+                                        : loaded.seen.MarkSeen(kData, loaded.titles, 1, u"Brazil");
+    CHECK(outcome.done);
+    CHECK(savedAt == std::vector<std::string>{});
+    loaded.files.beforeStep = nullptr;
+    CHECK(loaded.files.WriteFromElsewhere(kData, "Zardoz\r\n"));
+  }
+}
+
+TEST_CASE("Through a symbolic link, the file it leads to gets the new bytes") {
+  const FileName link = u"C:\\Documents\\films.txt";
+  Loaded loaded(kFilms);
+  loaded.files.links[link] = kData;
+  REQUIRE(loaded.seen.MarkSeen(link, loaded.titles, 1, u"Brazil").done);
+  CHECK(loaded.Data() == "Alien\r\nCl\xE9o\r\n");
+  CHECK(loaded.files.links.at(link) == kData);
+  CHECK_FALSE(loaded.files.Exists(link));
+  CHECK_FALSE(loaded.files.Exists(ReplacementNameFor(link)));
+  CHECK_FALSE(loaded.files.Exists(BackupNameFor(link)));
+  // The list of films seen is beside the name the user chose.
+  CHECK(loaded.files.files.at(u"C:\\Documents\\films - déjà vus.txt").bytes ==
+        "\xEF\xBB\xBF"
+        "Brazil\r\n");
+  REQUIRE(loaded.seen.PutBack(loaded.titles).done);
+  CHECK(loaded.Data() == kFilms);
 }

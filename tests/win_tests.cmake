@@ -29,3 +29,9 @@ add_test(NAME win_tests COMMAND win_tests)
 add_test(NAME win_tests_far_time_zone COMMAND win_tests "-tc=*UTC time of day*")
 set_tests_properties(win_tests_far_time_zone PROPERTIES
                      ENVIRONMENT "TZ=Pacific/Kiritimati;ZAPOTINE_TIME_ZONE_BIAS=-840")
+
+# "Vu !" through a symbolic link and a hard link that the shell makes and checks afterwards.
+add_test(NAME win_links
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win/links-test.sh
+                 ${PROJECT_SOURCE_DIR}/cmake/wine-emulator.sh $<TARGET_FILE:win_tests>
+                 ${CMAKE_CURRENT_BINARY_DIR}/links-test)

@@ -47,10 +47,6 @@ void FollowedDataFile::Follow(const FileName& fullName, const FileStamp& read, H
   }
 }
 
-void FollowedDataFile::NoteOwnWrite() {
-  ownWrite_ = win::StampOf(name_);
-}
-
 bool FollowedDataFile::ChangedByOthers() const {
   return !name_.empty() && ShouldReadAgain(win::StampOf(name_), read_, ownWrite_);
 }

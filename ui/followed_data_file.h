@@ -17,9 +17,11 @@ class FollowedDataFile {
   // From now on the list is `fullName` as it was at `read`. Changes in its folder are told to
   // `window` with `message`: a change there may be this file's.
   void Follow(const FileName& fullName, const FileStamp& read, HWND window, UINT message);
-  // The file as it is now was written by the program itself, its list already in memory: that
-  // version is not read again.
-  void NoteOwnWrite();
+  // The program itself wrote the file, as `written` (the stamp the swap's own handle told), its
+  // list already in memory: that version is not read again. Nothing when the swap could not tell:
+  // the file is then read again, which costs a read, never a change lost. Never the stamp read
+  // again by name: a save by someone else right after the swap would be taken for this one.
+  void NoteOwnWrite(const std::optional<FileStamp>& written) { ownWrite_ = written; }
   // The list is now the file as it was at `read`.
   void Read(const FileStamp& read) { read_ = read; }
 

@@ -346,7 +346,7 @@ void MainWindow::MarkSeen() {
     return ShowErrorBox(kEditErrorCaption, outcome.message);
   }
   // The list in memory is already the file's new content: the change it makes is not read again.
-  followed_.NoteOwnWrite();
+  followed_.NoteOwnWrite(seenFilms_.ListStamp());
   reveal_.MarkSeen(outcome.entry, outcome.listKept);
 }
 
@@ -358,7 +358,7 @@ void MainWindow::PutBack() {
   if (!outcome.done) {
     return ShowErrorBox(kEditErrorCaption, outcome.message);
   }
-  followed_.NoteOwnWrite();
+  followed_.NoteOwnWrite(seenFilms_.ListStamp());
   reveal_.PutBack(titles_, outcome.entry, outcome.listKept);
 }
 

@@ -119,14 +119,14 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   SystemUtcClock clock_;
   Reveal reveal_{*this, clock_};
   win::Win32DataFiles files_;
-  DataFileLoader loader_{files_, settings_, titles_, *this};
+  win::Win32FileSystem fileSystem_;
+  DataFileLoader loader_{files_, settings_, titles_, *this, &fileSystem_};
   // The file the list was read from, watched for changes others make. Its own writes go through
   // followed_.NoteOwnWrite().
   FollowedDataFile followed_;
   int followRetries_ = 0;
   // A change seen while a box or a dialog was up is looked at once the window takes input again.
   bool followWhenEnabled_ = false;
-  win::Win32FileSystem fileSystem_;
   SeenFilms seenFilms_{fileSystem_};
   // The file the list was read from.
   FileName loadedFile_;

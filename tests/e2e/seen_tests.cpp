@@ -160,6 +160,30 @@ TEST_SUITE("Vu !") {
     CHECK_FALSE(fs::exists(run.seenList));
     CHECK(app.LabelText() == shown);
   }
+
+  TEST_CASE("a data file another program has open to write: the box says so, nothing changes") {
+    Started run;
+    App& app = *run.app;
+    const std::wstring shown = app.LabelText();
+    // As an editor keeps a file it has open, sharing it with everyone.
+    const HANDLE editor = CreateFileW(run.data.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    REQUIRE(editor != INVALID_HANDLE_VALUE);
+    REQUIRE(app.Choose(MenuCommand::MarkSeen));
+    const HWND box = app.WaitErrorBox();
+    REQUIRE(box != nullptr);
+    const std::wstring text = BoxText(box);
+    CHECK(text.find(L"films.txt") != std::wstring::npos);
+    CHECK(text.find(L"ouvert dans un autre programme") != std::wstring::npos);
+    CHECK(text.ends_with(L"Le fichier n'a pas \u00e9t\u00e9 modifi\u00e9."));
+    PostCommand(box, IDOK);
+    CHECK(WaitFor([&] { return !IsWindow(box); }));
+    CloseHandle(editor);
+    CHECK(Bytes(run.data) == kFilms);
+    CHECK_FALSE(fs::exists(run.seenList));
+    CHECK(app.LabelText() == shown);
+  }
 }
 
 }  // namespace zapotine::e2e

@@ -3,8 +3,9 @@
 //
 // Input: one byte choosing the entry, then the file's content. Checks that the entries found in the
 // bytes are the titles the reader reads; that the file less the chosen entry reads as the same list
-// less that entry, and that putting the bytes back gives the file again; and that a title added to
-// the file as to a list of films seen reads as one more title, the last.
+// less that entry exactly when it is not refused; that "Vu !" and "Remettre", on files in memory,
+// give the file less the entry and the file again; and that a title added to the file as to a list
+// of films seen reads as one more title, the last.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/seen_films.h"
+#include "tests/fakes.h"
 #include "titles/data_file.h"
 #include "titles/file_edits.h"
 
@@ -132,6 +135,70 @@ void CheckTakenOutInPlace(std::string_view file, const FoundEntry& found, const 
   }
 }
 
+// Whether `cut` reads as the list less the entry `drawn`: the same bytes and texts of the other
+// titles, under the same mark and of the same kind (the encoding's name may change where what is
+// left is plain ASCII, which reads the same in either).
+bool ReadsAsListLess(std::string_view file, const std::string& cut, const TitleList& titles,
+                     std::int32_t drawn) {
+  std::vector<std::string> expected;
+  for (std::int32_t i = 0; i < titles.TitleCount(); ++i) {
+    if (i != drawn) {
+      expected.emplace_back(titles.TitleBytes(i));
+    }
+  }
+  std::vector<std::u16string> expectedTexts = TextsOf(titles);
+  expectedTexts.erase(expectedTexts.begin() + drawn);
+  if (expected.empty()) {
+    expected.emplace_back();
+    expectedTexts.emplace_back();
+  }
+  const TitleList after = Read(cut);
+  std::vector<std::string> read;
+  for (std::int32_t i = 0; i < after.TitleCount(); ++i) {
+    read.emplace_back(after.TitleBytes(i));
+  }
+  if (read != expected || TextsOf(after) != expectedTexts) {
+    return false;
+  }
+  if (cut.empty()) {
+    return true;  // no byte, no mark: the one empty title, whatever the file was written in
+  }
+  const FileLayout before = LayoutOf(file);
+  const FileLayout left = LayoutOf(cut);
+  return left.markLength == before.markLength && left.isExport == before.isExport;
+}
+
+// "Vu !" and "Remettre" on the file in memory: the file less the entry, then the file again.
+void CheckMarkSeenAndPutBack(std::string_view file, std::int32_t drawn, const std::u16string& title,
+                             const std::string& cut, bool refused) {
+  const FileName name = u"C:\\films.txt";
+  testing::MemoryFileSystem files;
+  files.files[name] = {std::string(file), 1};
+  SeenFilms seen(files);
+  TitleList titles = Read(file);
+  seen.ListLoaded(FileStamp{file.size(), 1});
+  const EditOutcome taken = seen.MarkSeen(name, titles, drawn, title);
+  if (taken.done == refused) {
+    Fail("Vu ! did not do what the entry found said");
+  }
+  if (!taken.done) {
+    if (files.files.size() != 1 || files.files.at(name).bytes != file) {
+      Fail("a refused Vu ! changed a file");
+    }
+    return;
+  }
+  if (files.files.at(name).bytes != cut) {
+    Fail("Vu ! did not leave the file less the entry");
+  }
+  const EditOutcome back = seen.PutBack(titles);
+  if (!back.done || files.files.at(name).bytes != file) {
+    Fail("Remettre did not give the file again");
+  }
+  if (files.files.size() != 2) {
+    Fail("Vu ! and Remettre left a file beside");
+  }
+}
+
 void CheckTakeAndPutBack(std::string_view file, const TitleList& titles, std::uint8_t choice) {
   const std::int32_t drawn = choice % titles.TitleCount();
   const std::u16string title = titles.TitleText(drawn);
@@ -147,37 +214,18 @@ void CheckTakeAndPutBack(std::string_view file, const TitleList& titles, std::ui
     Fail("another entry was found");
   }
   CheckFoundInListData(titles, drawn, title);
-  if (found->readsOtherwise) {
-    return;  // refused: the rest would read otherwise
-  }
   const std::string cut =
       std::string(file.substr(0, found->cut.start)) + std::string(file.substr(found->cut.end));
-  std::vector<std::string> expected;
-  for (std::int32_t i = 0; i < titles.TitleCount(); ++i) {
-    if (i != drawn) {
-      expected.emplace_back(titles.TitleBytes(i));
-    }
+  const bool alike = ReadsAsListLess(file, cut, titles, drawn);
+  if (found->readsOtherwise == alike) {
+    Fail(alike ? "refused, though the rest reads as the list less the entry"
+               : "the file less the entry does not read as the list less the entry");
   }
-  if (expected.empty()) {
-    expected.emplace_back();
+  CheckMarkSeenAndPutBack(file, drawn, title, cut, found->readsOtherwise);
+  if (found->readsOtherwise) {
+    return;
   }
-  const TitleList after = Read(cut);
-  std::vector<std::string> read;
-  for (std::int32_t i = 0; i < after.TitleCount(); ++i) {
-    read.emplace_back(after.TitleBytes(i));
-  }
-  if (read != expected) {
-    Fail("the file less the entry does not read as the list less the entry");
-  }
-  std::vector<std::u16string> expectedTexts = TextsOf(titles);
-  expectedTexts.erase(expectedTexts.begin() + drawn);
-  if (expectedTexts.empty()) {
-    expectedTexts.emplace_back();
-  }
-  if (TextsOf(after) != expectedTexts) {
-    Fail("the file less the entry reads in another encoding");
-  }
-  CheckTakenOutInPlace(file, *found, after);
+  CheckTakenOutInPlace(file, *found, Read(cut));
   const std::string putBack =
       cut.substr(0, found->cut.start) +
       std::string(file.substr(found->cut.start, found->cut.end - found->cut.start)) +

@@ -57,12 +57,67 @@ void FlushToDisk(HANDLE file) {
   }
 }
 
-FileStamp StampAfterSwap(const FileName& target) {
-  const KernelHandle file =
-      OpenFile(target, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-               OPEN_EXISTING);
-  return StampOf(file.get());
+std::optional<FileStamp> StampIfKnown(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (file == nullptr || !GetFileInformationByHandle(file, &information)) {
+    return std::nullopt;
+  }
+  return FileStamp{Combined(information.nFileSizeHigh, information.nFileSizeLow),
+                   Combined(information.ftLastWriteTime.dwHighDateTime,
+                            information.ftLastWriteTime.dwLowDateTime)};
 }
+
+// Reads the whole file through `file`, compared with `known` where it can (ReadContent).
+FileContent ReadWhole(HANDLE file, std::string_view known) {
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    throw FileError(Utf8FromWide(SystemMessage(ERROR_INVALID_FUNCTION)));
+  }
+  FileContent content;
+  content.stamp = StampOf(file);
+  if (content.stamp.size > SIZE_MAX / 2) {
+    throw FileError(Utf8FromWide(SystemMessage(ERROR_NOT_ENOUGH_MEMORY)));
+  }
+  ReadContent(content, known, [&](std::span<char> buffer) -> std::size_t {
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
+    DWORD read = 0;
+    if (!ReadFile(file, buffer.data(), wanted, &read, nullptr)) {
+      ThrowLastError();
+    }
+    return read;
+  });
+  return content;
+}
+
+bool ReadOnly(HANDLE file) {
+  FILE_BASIC_INFO information{};
+  return GetFileInformationByHandleEx(file, FileBasicInfo, &information, sizeof information) &&
+         (information.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// The name of the file `file` is, where a symbolic link led; nothing when the system cannot tell.
+FileName FinalName(HANDLE file) {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(
+        file, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) {
+      return {};
+    }
+    if (length < name.size()) {
+      name.resize(length);
+      return FileName(Utf16View(name));
+    }
+    name.resize(length);
+  }
+}
+
+class HandleHold final : public FileHold {
+ public:
+  explicit HandleHold(KernelHandle file) : file_(std::move(file)) {}
+
+ private:
+  KernelHandle file_;
+};
 
 class Win32NewFile final : public NewFile {
  public:
@@ -77,32 +132,35 @@ class Win32NewFile final : public NewFile {
 }  // namespace
 
 FileContent Win32FileSystem::Read(const FileName& name) {
-  return ReadUnlessKnown(name, {});
-}
-
-FileContent Win32FileSystem::ReadUnlessKnown(const FileName& name, std::string_view known) {
   // Others may hold it open, for reading or writing: a file is read as it is.
   const KernelHandle file = OpenFile(
       name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
-  if (GetFileType(file.get()) != FILE_TYPE_DISK) {
-    throw FileError(Utf8FromWide(SystemMessage(ERROR_INVALID_FUNCTION)));
-  }
-  FileContent content;
-  content.stamp = StampOf(file.get());
-  if (content.stamp.size > SIZE_MAX / 2) {
-    throw FileError(Utf8FromWide(SystemMessage(ERROR_NOT_ENOUGH_MEMORY)));
-  }
-  ReadContent(content, known, [&](std::span<char> buffer) -> std::size_t {
-    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
-    DWORD read = 0;
-    if (!ReadFile(file.get(), buffer.data(), wanted, &read, nullptr)) {
-      ThrowLastError();
+  FileContent content = ReadWhole(file.get(), {});
+  content.readOnly = ReadOnly(file.get());
+  return content;
+}
+
+FileContent Win32FileSystem::ReadToReplace(const FileName& name, std::string_view known) {
+  // Shared for reading and for the swap's renames only: from now until the swap no other program
+  // writes it, and one that has it open to write makes this open fail.
+  const HANDLE opened =
+      CreateFileW(OpenableName(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_SHARING_VIOLATION) {
+      throw FileError(std::string(kOpenElsewhere));
     }
-    return read;
-  });
-  const DWORD attributes = GetFileAttributesW(OpenableName(name).c_str());
-  content.readOnly =
-      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    ThrowLastError();
+  }
+  KernelHandle file(opened);
+  FileContent content = ReadWhole(file.get(), known);
+  content.readOnly = ReadOnly(file.get());
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(file.get(), &information)) {
+    content.names = information.nNumberOfLinks;
+  }
+  content.file = FinalName(file.get());
+  content.hold = std::make_unique<HandleHold>(std::move(file));
   return content;
 }
 
@@ -132,39 +190,38 @@ void Win32FileSystem::Delete(const FileName& name) {
   }
 }
 
+void Win32FileSystem::Rename(const FileName& from, const FileName& to) {
+  if (!MoveFileExW(OpenableName(from).c_str(), OpenableName(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    ThrowLastError();
+  }
+}
+
 std::unique_ptr<NewFile> Win32FileSystem::CreateNew(const FileName& name) {
   return std::make_unique<Win32NewFile>(OpenFile(name, GENERIC_WRITE, 0, CREATE_NEW));
 }
 
-FileStamp Win32FileSystem::Swap(const FileName& replacement, const FileName& target) {
-  const std::wstring from = OpenableName(replacement);
-  const std::wstring to = OpenableName(target);
-  const std::wstring backup = OpenableName(BackupNameFor(target));
-  // Left by a swap cut short after the target was in place again: the old content, no longer
-  // needed (the target it was taken from has just been read).
-  DeleteFileW(backup.c_str());
+std::optional<FileStamp> Win32FileSystem::Swap(const FileName& replacement, const FileName& target,
+                                               const FileName& backup) {
+  // A handle for the stamp only: it follows the new file under its new name, and takes no part
+  // in sharing, so the swap goes on beside it.
+  const HANDLE stampHandle = CreateFileW(OpenableName(replacement).c_str(), FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
+  const KernelHandle stampOf(stampHandle == INVALID_HANDLE_VALUE ? nullptr : stampHandle);
+  const std::optional<FileStamp> written = StampIfKnown(stampOf.get());
   // ReplaceFileW keeps the target's attributes, security and creation time. Given a backup name,
-  // it never loses the target when it fails half-way: without one, a replacement it cannot move
-  // leaves no file under the target's name, and only the new content under its own.
-  if (ReplaceFileW(to.c_str(), from.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
-                   nullptr, nullptr)) {
-    DeleteFileW(backup.c_str());  // or by the next swap
-    return StampAfterSwap(target);
+  // it never loses the target when it fails half-way: the target stays under that name.
+  if (!ReplaceFileW(OpenableName(target).c_str(), OpenableName(replacement).c_str(),
+                    OpenableName(backup).c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                    nullptr)) {
+    ThrowLastError();
   }
-  // Where the folder cannot do that (some network shares and file systems), a plain move,
-  // written through, replaces it. A ReplaceFileW that failed half-way left the target under the
-  // backup name; otherwise both files kept their names.
-  const bool targetMoved = GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
-  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(backup.c_str());
-    return StampAfterSwap(target);
+  // The file as written, still so once swapped in: a save made into it since is another
+  // version, which the window then reads (nothing: it cannot know).
+  if (!written || StampIfKnown(stampOf.get()) != written) {
+    return std::nullopt;
   }
-  const DWORD error = GetLastError();
-  if (targetMoved) {
-    // Put back under its own name: the user's file stays as it was.
-    MoveFileExW(backup.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
-  }
-  throw FileError(Utf8FromWide(SystemMessage(error)));
+  return written;
 }
 
 std::string Win32FileSystem::ReadOnlyReason() {
