@@ -1,0 +1,149 @@
+#include "titles/film_facts.h"
+
+#include <algorithm>
+#include <array>
+
+#include "titles/utf16.h"
+
+namespace zapotine {
+
+namespace {
+
+constexpr std::uint32_t kMaxMinutes = 0xFFFF;
+
+// IMDb's types that are no film, as GenreKey() makes them.
+constexpr std::array<std::string_view, 12> kNotFilms = {
+    "tvseries", "tvminiseries", "miniseries", "tvepisode",     "short",          "shortfilm",
+    "tvshort",  "videogame",    "tvspecial",  "podcastseries", "podcastepisode", "musicvideo"};
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && text.back() == ' ') {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// A whole number of decimal digits, spaces around it ignored; nothing but digits or it is none.
+std::uint32_t NumberIn(std::string_view field, std::uint32_t largest) {
+  field = Trimmed(field);
+  if (field.empty()) {
+    return 0;
+  }
+  std::uint32_t value = 0;
+  for (const char c : field) {
+    if (c < '0' || c > '9') {
+      return 0;
+    }
+    value = std::min(largest + 1, value * 10 + static_cast<std::uint32_t>(c - '0'));
+  }
+  return value;
+}
+
+std::uint16_t YearIn(std::string_view field) {
+  const std::uint32_t year = NumberIn(field, kLastYear);
+  return year >= kFirstYear && year <= kLastYear ? static_cast<std::uint16_t>(year) : 0;
+}
+
+}  // namespace
+
+int YearAtTitleEnd(std::string_view bytes, TextEncoding encoding) {
+  constexpr std::size_t kLength = 7;  // " (YYYY)"
+  const std::size_t unit = UnitSize(encoding);
+  if (bytes.size() < kLength * unit) {
+    return 0;
+  }
+  const std::string_view end = bytes.substr(bytes.size() - kLength * unit);
+  char ascii[kLength];
+  for (std::size_t i = 0; i < kLength; ++i) {
+    char16_t c = static_cast<unsigned char>(end[i * unit]);
+    if (unit == 2) {
+      const auto high = static_cast<unsigned char>(
+          end[i * unit + (encoding == TextEncoding::Utf16BigEndian ? 0 : 1)]);
+      const auto low = static_cast<unsigned char>(
+          end[i * unit + (encoding == TextEncoding::Utf16BigEndian ? 1 : 0)]);
+      c = static_cast<char16_t>(high << 8 | low);
+    }
+    if (c > 0x7F) {
+      return 0;
+    }
+    ascii[i] = static_cast<char>(c);
+  }
+  if (ascii[0] != ' ' || ascii[1] != '(' || ascii[6] != ')') {
+    return 0;
+  }
+  return YearIn({ascii + 2, 4});
+}
+
+std::string GenreKey(std::string_view name) {
+  std::string key;
+  key.reserve(name.size());
+  for (const char c : name) {
+    if (c == ' ' || c == '-' || c == '_') {
+      continue;
+    }
+    key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  return key;
+}
+
+void ListFacts::Add(const FilmFields& fields) {
+  FilmFacts film;
+  film.minutes = static_cast<std::uint16_t>(NumberIn(fields.minutes, kMaxMinutes - 1));
+  film.year = YearIn(fields.year);
+  film.genreSet = GenreSetOf(fields.genres) & 0x7FFFFFFFu;
+  const std::string kind = GenreKey(Trimmed(fields.kind));
+  film.notFilm = std::find(kNotFilms.begin(), kNotFilms.end(), kind) != kNotFilms.end() ? 1u : 0u;
+  films_.push_back(film);
+  saysMinutes_ = saysMinutes_ || film.minutes != 0;
+  saysYears_ = saysYears_ || film.year != 0;
+  saysKinds_ = saysKinds_ || !kind.empty();
+}
+
+std::uint32_t ListFacts::GenreSetOf(std::string_view genres) {
+  if (Trimmed(genres).empty()) {
+    return 0;
+  }
+  // Films name the same few sets again and again: most rows find theirs by its bytes at once.
+  if (const auto known = setOfField_.find(genres); known != setOfField_.end()) {
+    return known->second;
+  }
+  const std::uint64_t mask = GenreMaskOf(genres);
+  auto [set, added] = setOfMask_.try_emplace(mask, static_cast<std::uint32_t>(sets_.size()));
+  if (added) {
+    try {
+      sets_.push_back(mask);
+    } catch (...) {
+      setOfMask_.erase(set);
+      throw;
+    }
+  }
+  setOfField_.emplace(std::string(genres), set->second);
+  return set->second;
+}
+
+std::uint64_t ListFacts::GenreMaskOf(std::string_view genres) {
+  std::uint64_t mask = 0;
+  while (!genres.empty()) {
+    const std::size_t comma = std::min(genres.find(','), genres.size());
+    const std::string_view name = Trimmed(genres.substr(0, comma));
+    genres.remove_prefix(std::min(comma + 1, genres.size()));
+    const std::string key = GenreKey(name);
+    if (key.empty()) {
+      continue;
+    }
+    const auto found = std::find_if(genres_.begin(), genres_.end(),
+                                    [&](const Genre& genre) { return genre.key == key; });
+    if (found != genres_.end()) {
+      mask |= std::uint64_t{1} << (found - genres_.begin());
+    } else if (genres_.size() < kMaxGenres) {
+      mask |= std::uint64_t{1} << genres_.size();
+      genres_.push_back({key, std::string(name)});
+    }
+  }
+  return mask;
+}
+
+}  // namespace zapotine
