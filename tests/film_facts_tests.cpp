@@ -78,10 +78,11 @@ const std::vector<FactsCase> kCases = {
      {{90, 1950, {"filmnoir", "scifi"}, false}, {91, 1951, {"filmnoir"}, true}}},
     {"what is no runtime, no year, no type",
      kImdb + "1,t,c,m,,A,,u,Video Game,,1 h,1869,Action,,,,,\n"
+             "4,t,c,m,,D,,u,Movie,,65535,1950,,,,,,\n"
              "2,t,c,m,,B,,u, tv_special ,,0,2100,,,,,,\n"
              "3,t,c,m,,C,,u,Video,, 95 ,\" 2099\",,,,,,\n",
-     {"A (1869)", "B (2100)", "C ( 2099)"},
-     {{0, 0, {"action"}, true}, {0, 0, {}, true}, {95, 2099, {}, false}}},
+     {"A (1869)", "D (1950)", "B (2100)", "C ( 2099)"},
+     {{0, 0, {"action"}, true}, {0, 1950, {}, false}, {0, 0, {}, true}, {95, 2099, {}, false}}},
     {"a row cut short or malformed gives no film",
      kImdb + "1,t,c,m,,A,,u,Movie,,100,2000,Drama\n"
              "2,t,c,m,,B\"x,,u,Movie,,100,2000,Drama,,,,,\n"

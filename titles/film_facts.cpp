@@ -91,7 +91,9 @@ std::string GenreKey(std::string_view name) {
 
 void ListFacts::Add(const FilmFields& fields) {
   FilmFacts film;
-  film.minutes = static_cast<std::uint16_t>(NumberIn(fields.minutes, kMaxMinutes - 1));
+  // A runtime past what 16 bits hold is no runtime, as a year out of range is no year.
+  const std::uint32_t minutes = NumberIn(fields.minutes, kMaxMinutes - 1);
+  film.minutes = static_cast<std::uint16_t>(minutes < kMaxMinutes ? minutes : 0);
   film.year = YearIn(fields.year);
   film.genreSet = GenreSetOf(fields.genres) & 0x7FFFFFFFu;
   const std::string kind = GenreKey(Trimmed(fields.kind));
