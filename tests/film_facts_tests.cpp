@@ -178,9 +178,15 @@ TEST_CASE("a list export needs its second line when its first is empty") {
       CHECK(TitlesOf(titles) == ModelRead(p.bytes).titles);
     }
   }
-  const std::string list = "\nDate,Name,Tags,URL,Description";
-  CHECK(ListOf(list).DataKind() == ListData::kExportTitles);
-  CHECK(TitlesOf(ListOf(list)) == std::vector<std::string>{""});
+  for (const std::string list :
+       {"\nDate,Name,Tags,URL,Description", "\nDate,Name,Tags,URL,Description\r\x1A",
+        "\xEF\xBB\xBF\r\nDate,Name,Tags,URL,Description\x1A"}) {
+    for (const std::size_t slice : {std::size_t{1}, std::size_t{1} << 20}) {
+      CAPTURE(slice);
+      CHECK(ListOf(list, slice).DataKind() == ListData::kExportTitles);
+      CHECK(TitlesOf(ListOf(list, slice)) == std::vector<std::string>{""});
+    }
+  }
 }
 
 TEST_CASE("a plain title's year is the \" (YYYY)\" it ends with") {

@@ -201,8 +201,10 @@ CsvHeaderVerdict ListInfoFollows(const char* data, std::size_t rowsStart, std::s
   if (available < length) {
     return plain;
   }
+  // The end of the data, or a Ctrl-Z that ends it there, ends the row as an LF would.
   const auto at = [&](std::size_t i) {
-    return i < available ? Units::At(data + (rowsStart + i) * k) : kLf;
+    const char16_t unit = i < available ? Units::At(data + (rowsStart + i) * k) : kLf;
+    return unit == kCtrlZ ? kLf : unit;
   };
   const bool rowEnds = at(length) == kLf || (at(length) == kCr && at(length + 1) == kLf) ||
                        (at(length) == kCr && length + 1 == available);
