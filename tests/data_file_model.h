@@ -446,11 +446,15 @@ inline std::vector<ModelFacts> ModelFactsOf(const std::vector<ModelFilmFields>& 
   };
   const auto number = [&](const std::string& field) -> long long {
     const std::string digits = trimmed(field);
-    if (digits.empty() || digits.size() > 12 ||
+    if (digits.empty() ||
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       return 0;
     }
-    return std::stoll(digits);
+    long long value = 0;  // held at a million: every number past it is too large alike
+    for (const char c : digits) {
+      value = std::min(1000000LL, value * 10 + (c - '0'));
+    }
+    return value;
   };
   const auto key = [](const std::string& name) {
     std::string k;
