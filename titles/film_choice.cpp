@@ -119,11 +119,13 @@ std::uint64_t GenreMask(const ListFacts& facts, const std::vector<std::string>& 
 std::u16string DurationText(int maxMinutes) {
   const int hours = maxMinutes / 60;
   const int minutes = maxMinutes % 60;
-  std::u16string text = Number(hours) + u" h";
+  std::u16string text = Number(hours);
+  text.append(u" h");
   if (minutes != 0) {
-    text += u" " + Number(minutes);
+    text.append(u" ").append(Number(minutes));
   }
-  return text + u" ou moins";
+  text.append(u" ou moins");
+  return text;
 }
 
 std::u16string DecadeText(int decade) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "titles/utf16.h"
 
@@ -96,12 +97,80 @@ void ListFacts::Add(const FilmFields& fields) {
   film.minutes = static_cast<std::uint16_t>(minutes < kMaxMinutes ? minutes : 0);
   film.year = YearIn(fields.year);
   film.genreSet = GenreSetOf(fields.genres) & 0x7FFFFFFFu;
-  const std::string kind = GenreKey(Trimmed(fields.kind));
-  film.notFilm = std::find(kNotFilms.begin(), kNotFilms.end(), kind) != kNotFilms.end() ? 1u : 0u;
+  if (fields.kind != lastKind_) {
+    const std::string kind = GenreKey(Trimmed(fields.kind));
+    lastKind_.assign(fields.kind);
+    lastKindSaid_ = !kind.empty();
+    lastNotFilm_ = std::find(kNotFilms.begin(), kNotFilms.end(), kind) != kNotFilms.end();
+  }
+  film.notFilm = lastNotFilm_ ? 1u : 0u;
   films_.push_back(film);
   saysMinutes_ = saysMinutes_ || film.minutes != 0;
   saysYears_ = saysYears_ || film.year != 0;
-  saysKinds_ = saysKinds_ || !kind.empty();
+  saysKinds_ = saysKinds_ || lastKindSaid_;
+}
+
+namespace {
+
+// FNV-1a, eight bytes a step folded in: a genres field is a few dozen bytes.
+std::uint64_t FieldHash(std::string_view field) {
+  std::uint64_t hash = 0xCBF29CE484222325u ^ field.size();
+  std::size_t at = 0;
+  for (; at + 8 <= field.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, field.data() + at, 8);
+    hash = (hash ^ word) * 0x100000001B3u;
+    hash ^= hash >> 29;
+  }
+  for (; at < field.size(); ++at) {
+    hash = (hash ^ static_cast<unsigned char>(field[at])) * 0x100000001B3u;
+  }
+  return hash ^ (hash >> 32);
+}
+
+}  // namespace
+
+const ListFacts::FieldSlot* ListFacts::FindField(std::string_view field, std::uint64_t hash) const {
+  if (fieldSlots_.empty()) {
+    return nullptr;
+  }
+  const std::size_t mask = fieldSlots_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const FieldSlot& found = fieldSlots_[slot];
+    if (found.bytes == SIZE_MAX) {
+      return nullptr;
+    }
+    if (found.hash == hash && found.length == field.size() &&
+        std::string_view(fieldBytes_).substr(found.bytes, found.length) == field) {
+      return &found;
+    }
+  }
+}
+
+void ListFacts::KeepField(std::string_view field, std::uint64_t hash, std::uint32_t set) {
+  if (2 * (fieldsKept_ + 1) > fieldSlots_.size()) {
+    std::vector<FieldSlot> bigger(std::max<std::size_t>(64, 2 * fieldSlots_.size()));
+    for (const FieldSlot& slot : fieldSlots_) {
+      if (slot.bytes == SIZE_MAX) {
+        continue;
+      }
+      std::size_t at = slot.hash & (bigger.size() - 1);
+      while (bigger[at].bytes != SIZE_MAX) {
+        at = (at + 1) & (bigger.size() - 1);
+      }
+      bigger[at] = slot;
+    }
+    fieldSlots_ = std::move(bigger);
+  }
+  const std::size_t mask = fieldSlots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (fieldSlots_[at].bytes != SIZE_MAX) {
+    at = (at + 1) & mask;
+  }
+  const std::size_t bytes = fieldBytes_.size();
+  fieldBytes_.append(field);
+  fieldSlots_[at] = {hash, set, static_cast<std::uint32_t>(field.size()), bytes};
+  ++fieldsKept_;
 }
 
 std::uint32_t ListFacts::GenreSetOf(std::string_view genres) {
@@ -109,8 +178,9 @@ std::uint32_t ListFacts::GenreSetOf(std::string_view genres) {
     return 0;
   }
   // Films name the same few sets again and again: most rows find theirs by its bytes at once.
-  if (const auto known = setOfField_.find(genres); known != setOfField_.end()) {
-    return known->second;
+  const std::uint64_t hash = FieldHash(genres);
+  if (const FieldSlot* known = FindField(genres, hash); known != nullptr) {
+    return known->set;
   }
   const std::uint64_t mask = GenreMaskOf(genres);
   auto [set, added] = setOfMask_.try_emplace(mask, static_cast<std::uint32_t>(sets_.size()));
@@ -122,7 +192,10 @@ std::uint32_t ListFacts::GenreSetOf(std::string_view genres) {
       throw;
     }
   }
-  setOfField_.emplace(std::string(genres), set->second);
+  // A field too long for its length to be kept is read again each time.
+  if (genres.size() <= UINT32_MAX) {
+    KeepField(genres, hash, set->second);
+  }
   return set->second;
 }
 

@@ -83,19 +83,29 @@ class ListFacts {
   std::uint32_t GenreSetOf(std::string_view genres);
   std::uint64_t GenreMaskOf(std::string_view genres);
 
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
+  // The set a genres field names, found by the field's own bytes: an open table of a power of two
+  // slots, each the field's hash and where its bytes are kept, for a few steps a film.
+  struct FieldSlot {
+    std::uint64_t hash = 0;
+    std::uint32_t set = 0;
+    std::uint32_t length = 0;
+    std::size_t bytes = SIZE_MAX;  // in fieldBytes_; SIZE_MAX for an empty slot
   };
+  const FieldSlot* FindField(std::string_view field, std::uint64_t hash) const;
+  void KeepField(std::string_view field, std::uint64_t hash, std::uint32_t set);
 
   std::vector<FilmFacts> films_;
   std::vector<Genre> genres_;
-  // Every set of genres a film names, the empty one first; found from the field's own bytes.
+  // Every set of genres a film names, the empty one first.
   std::vector<std::uint64_t> sets_{0};
-  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> setOfField_;
+  std::vector<FieldSlot> fieldSlots_;
+  std::string fieldBytes_;
+  std::size_t fieldsKept_ = 0;
   std::unordered_map<std::uint64_t, std::uint32_t> setOfMask_{{0, 0}};
+  // The type field of the film before, and what it made: most films follow one of their type.
+  std::string lastKind_;
+  bool lastKindSaid_ = false;
+  bool lastNotFilm_ = false;
   bool saysMinutes_ = false;
   bool saysYears_ = false;
   bool saysKinds_ = false;
