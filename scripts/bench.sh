@@ -192,6 +192,7 @@ exports_bench() {
             sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
     }
     local export_cpu plain_cpu raw_cpu export_wall plain_wall raw_wall
+    # plain_beyond and export_beyond are read by exports_targets.
     export_cpu=$(median_of export cpu_ms) plain_cpu=$(median_of plain cpu_ms) raw_cpu=$(median_of raw cpu_ms)
     export_wall=$(median_of export wall_ms) plain_wall=$(median_of plain wall_ms) raw_wall=$(median_of raw wall_ms)
     export_ratio=$(awk -v a="$export_cpu" -v b="$plain_cpu" 'BEGIN { printf "%.2f", a / b }')
@@ -209,7 +210,7 @@ exports_bench() {
     echo "| the export's bytes read as a plain file | $((export_bytes + 1)) | $raw_cpu | $raw_wall | $raw_ratio | $(round_ratio raw plain cpu_ms) |"
     echo
     # Peak resident size, less a one-title load, beyond the file's size, over the titles.
-    local one_kib export_kib plain_kib plain_beyond
+    local one_kib export_kib plain_kib
     one_kib=$(median_of one peak_kib) export_kib=$(median_of export peak_kib) plain_kib=$(median_of plain peak_kib)
     export_beyond=$(awk -v p="$export_kib" -v b="$one_kib" -v f="$export_bytes" \
         'BEGIN { printf "%.1f", ((p - b) * 1024 - f) / 1000000 }')

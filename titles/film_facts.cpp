@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 
 #include "titles/utf16.h"
 
@@ -90,6 +91,38 @@ std::string GenreKey(std::string_view name) {
   return key;
 }
 
+void ListFacts::Reserve(std::size_t films) {
+  if (films > capacity_) {
+    Grow(films);
+  }
+}
+
+void ListFacts::Resize(std::size_t films) {
+  if (films > capacity_) {
+    Grow(films);
+  }
+  for (std::size_t film = count_; film < films; ++film) {
+    Films()[film] = FilmFacts{};
+  }
+  count_ = films;
+}
+
+void ListFacts::Grow(std::size_t films) {
+  if (films > SIZE_MAX / sizeof(FilmFacts) - kLargeBlock) {
+    throw std::bad_alloc();
+  }
+  std::size_t bytes = films * sizeof(FilmFacts);
+  if (bytes > kLargeBlock / 2) {
+    bytes = (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
+  }
+  MemoryBlock bigger = AllocateBlock(bytes);
+  if (count_ != 0) {
+    std::memcpy(bigger.get(), films_.get(), count_ * sizeof(FilmFacts));
+  }
+  films_ = std::move(bigger);
+  capacity_ = bytes / sizeof(FilmFacts);
+}
+
 void ListFacts::Add(const FilmFields& fields) {
   FilmFacts film;
   // A runtime past what 16 bits hold is no runtime, as a year out of range is no year.
@@ -104,7 +137,10 @@ void ListFacts::Add(const FilmFields& fields) {
     lastNotFilm_ = std::find(kNotFilms.begin(), kNotFilms.end(), kind) != kNotFilms.end();
   }
   film.notFilm = lastNotFilm_ ? 1u : 0u;
-  films_.push_back(film);
+  if (count_ == capacity_) {
+    Grow(std::max<std::size_t>(1024, 2 * capacity_));
+  }
+  Films()[count_++] = film;
   saysMinutes_ = saysMinutes_ || film.minutes != 0;
   saysYears_ = saysYears_ || film.year != 0;
   saysKinds_ = saysKinds_ || lastKindSaid_;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "titles/memory_block.h"
 #include "titles/text_encoding.h"
 
 namespace zapotine {
@@ -61,8 +62,8 @@ class ListFacts {
     std::string spelling;  // as the file first writes it, in the file's encoding
   };
 
-  std::size_t Count() const { return films_.size(); }
-  const FilmFacts& operator[](std::size_t film) const { return films_[film]; }
+  std::size_t Count() const { return count_; }
+  const FilmFacts& operator[](std::size_t film) const { return Films()[film]; }
   // Bit i set for Genres()[i].
   std::uint64_t GenresOf(const FilmFacts& film) const { return sets_[film.genreSet]; }
   const std::vector<Genre>& Genres() const { return genres_; }
@@ -73,11 +74,11 @@ class ListFacts {
   bool SaysKinds() const { return saysKinds_; }
 
   // Room for about `films` films at once, where growing would copy them.
-  void Reserve(std::size_t films) { films_.reserve(films); }
+  void Reserve(std::size_t films);
   // Reads a film's fields and keeps its facts. Throws std::bad_alloc, keeping the films before.
   void Add(const FilmFields& fields);
   // As many films as the list has titles: a film whose facts could not be kept says nothing.
-  void Resize(std::size_t films) { films_.resize(films); }
+  void Resize(std::size_t films);
 
  private:
   std::uint32_t GenreSetOf(std::string_view genres);
@@ -94,7 +95,14 @@ class ListFacts {
   const FieldSlot* FindField(std::string_view field, std::uint64_t hash) const;
   void KeepField(std::string_view field, std::uint64_t hash, std::uint32_t set);
 
-  std::vector<FilmFacts> films_;
+  FilmFacts* Films() const { return reinterpret_cast<FilmFacts*>(films_.get()); }
+  void Grow(std::size_t films);
+
+  // In one block like the file's bytes, large ones of huge pages: faulting fresh memory in a
+  // small page at a time costs more than reading the facts on some machines.
+  MemoryBlock films_;
+  std::size_t count_ = 0;
+  std::size_t capacity_ = 0;
   std::vector<Genre> genres_;
   // Every set of genres a film names, the empty one first.
   std::vector<std::uint64_t> sets_{0};
