@@ -156,10 +156,13 @@ ChoiceOffer OfferOf(const TitleList& titles) {
             {facts->Genres()[i].key, GenreLabel(facts->Genres()[i], titles.Encoding())});
       }
     }
-    std::sort(offer.genres.begin(), offer.genres.end(),
-              [](const ChoiceOffer::Genre& a, const ChoiceOffer::Genre& b) {
-                return FrenchBefore(a.label, b.label);
-              });
+    // At most 64 of them: sorted in place, a few lines of code in a program kept small.
+    for (std::size_t i = 1; i < offer.genres.size(); ++i) {
+      for (std::size_t j = i;
+           j > 0 && FrenchBefore(offer.genres[j].label, offer.genres[j - 1].label); --j) {
+        std::swap(offer.genres[j], offer.genres[j - 1]);
+      }
+    }
   }
   for (int decade = 0; decade < kDecades; ++decade) {
     if ((decades >> decade & 1) != 0) {

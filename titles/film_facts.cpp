@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -218,21 +219,42 @@ std::uint32_t ListFacts::GenreSetOf(std::string_view genres) {
   if (const FieldSlot* known = FindField(genres, hash); known != nullptr) {
     return known->set;
   }
-  const std::uint64_t mask = GenreMaskOf(genres);
-  auto [set, added] = setOfMask_.try_emplace(mask, static_cast<std::uint32_t>(sets_.size()));
-  if (added) {
-    try {
-      sets_.push_back(mask);
-    } catch (...) {
-      setOfMask_.erase(set);
-      throw;
-    }
-  }
+  const std::uint32_t set = SetOfMask(GenreMaskOf(genres));
   // A field too long for its length to be kept is read again each time.
   if (genres.size() <= UINT32_MAX) {
-    KeepField(genres, hash, set->second);
+    KeepField(genres, hash, set);
   }
-  return set->second;
+  return set;
+}
+
+std::uint32_t ListFacts::SetOfMask(std::uint64_t mask) {
+  if (mask == 0) {
+    return 0;
+  }
+  const auto slotOf = [](std::uint64_t key, std::size_t size) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 32) & (size - 1);
+  };
+  if (2 * sets_.size() > setSlots_.size()) {
+    std::vector<std::uint32_t> bigger(std::bit_ceil(std::max<std::size_t>(64, 4 * sets_.size())),
+                                      0);
+    for (std::size_t set = 1; set < sets_.size(); ++set) {
+      std::size_t at = slotOf(sets_[set], bigger.size());
+      while (bigger[at] != 0) {
+        at = (at + 1) & (bigger.size() - 1);
+      }
+      bigger[at] = static_cast<std::uint32_t>(set + 1);
+    }
+    setSlots_ = std::move(bigger);
+  }
+  std::size_t at = slotOf(mask, setSlots_.size());
+  for (; setSlots_[at] != 0; at = (at + 1) & (setSlots_.size() - 1)) {
+    if (sets_[setSlots_[at] - 1] == mask) {
+      return setSlots_[at] - 1;
+    }
+  }
+  sets_.push_back(mask);
+  setSlots_[at] = static_cast<std::uint32_t>(sets_.size());
+  return static_cast<std::uint32_t>(sets_.size() - 1);
 }
 
 std::uint64_t ListFacts::GenreMaskOf(std::string_view genres) {

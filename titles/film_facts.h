@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "titles/memory_block.h"
@@ -82,6 +81,7 @@ class ListFacts {
 
  private:
   std::uint32_t GenreSetOf(std::string_view genres);
+  std::uint32_t SetOfMask(std::uint64_t mask);
   std::uint64_t GenreMaskOf(std::string_view genres);
 
   // The set a genres field names, found by the field's own bytes: an open table of a power of two
@@ -109,7 +109,9 @@ class ListFacts {
   std::vector<FieldSlot> fieldSlots_;
   std::string fieldBytes_;
   std::size_t fieldsKept_ = 0;
-  std::unordered_map<std::uint64_t, std::uint32_t> setOfMask_{{0, 0}};
+  // Each set's index by its mask, in an open table of a power of two slots (0: empty, else the
+  // index plus one): a set is looked for only when a field is new.
+  std::vector<std::uint32_t> setSlots_;
   // The type field of the film before, and what it made: most films follow one of their type.
   std::string lastKind_;
   bool lastKindSaid_ = false;
