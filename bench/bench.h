@@ -26,6 +26,15 @@ void GenerateDataFile(std::uint64_t lines, std::uint64_t seed, const std::string
 void GenerateWatchlistExport(std::uint64_t rows, const std::string& exportPath,
                              const std::string& plainPath);
 
+// Writes an IMDb list export of `rows` films with every column IMDb writes: runtimes, years, one
+// to three genres, types.
+void GenerateImdbExport(std::uint64_t rows, const std::string& path);
+
+// "Ce soir" on the films of `path`: the median time of a change of the choice (the films kept
+// found and the rounds made to draw among them) over `repeats` changes, and the mean draw within a
+// choice, printed as "key value" lines.
+void MeasureChoice(const std::string& path, int repeats);
+
 // Draw times of the rounds through a list of `entries`, printed as "key value" lines: the first
 // draw (which makes the round's memory), then the mean and the slowest of the next ones.
 void MeasureRounds(std::int32_t entries, int draws);

@@ -247,6 +247,71 @@ void GenerateWatchlistExport(std::uint64_t rows, const std::string& exportPath,
   }
 }
 
+void GenerateImdbExport(std::uint64_t rows, const std::string& path) {
+  std::unique_ptr<std::FILE, FileCloser> exported(std::fopen(path.c_str(), "wb"));
+  if (!exported) {
+    throw std::runtime_error("cannot create " + path);
+  }
+  constexpr std::array<std::string_view, 12> kGenres = {
+      "Action", "Comedy", "Drama",   "Crime",  "Romance", "Thriller",
+      "Horror", "Sci-Fi", "Western", "Family", "Mystery", "Documentary"};
+  constexpr std::array<std::string_view, 5> kTypes = {"Movie", "Movie", "Movie", "TV Series",
+                                                      "Short"};
+  Random random(rows * 0x9E3779B97F4A7C15ull + 7);
+  std::string chunk =
+      "Position,Const,Created,Modified,Description,Title,Original Title,URL,Title Type,IMDb "
+      "Rating,Runtime (mins),Year,Genres,Num Votes,Release Date,Directors,Your Rating,Date "
+      "Rated\n";
+  for (std::uint64_t i = 0; i < rows; ++i) {
+    std::string name;
+    const std::size_t target = 5 + random.Below(40);
+    while (name.size() < target) {
+      if (!name.empty()) {
+        name.push_back(' ');
+      }
+      name += kWords[random.Below(kWords.size())];
+    }
+    const bool comma = random.Below(16) == 0;
+    const std::string title = comma ? "\"" + name + ", le film\"" : name;
+    char id[16];
+    std::snprintf(id, sizeof id, "tt%07u", static_cast<unsigned>(i % 10'000'000));
+    std::string genres;
+    const std::size_t count = 1 + random.Below(3);
+    for (std::size_t g = 0; g < count; ++g) {
+      genres += (g == 0 ? "" : ", ") + std::string(kGenres[random.Below(kGenres.size())]);
+    }
+    if (count > 1) {
+      genres = "\"" + genres + "\"";
+    }
+    const unsigned year = 1920 + static_cast<unsigned>(random.Below(105));
+    char row[512];
+    std::snprintf(
+        row, sizeof row,
+        "%llu,%s,2024-01-%02u,2024-02-%02u,,%s,%s,https://www.imdb.com/title/%s/,%s,"
+        "%u.%u,%u,%u,%s,%u,%u-%02u-%02u,%s %s,%u,2024-03-%02u\n",
+        static_cast<unsigned long long>(i + 1), id, static_cast<unsigned>(1 + random.Below(28)),
+        static_cast<unsigned>(1 + random.Below(28)), title.c_str(), title.c_str(), id,
+        std::string(kTypes[random.Below(kTypes.size())]).c_str(),
+        static_cast<unsigned>(1 + random.Below(9)), static_cast<unsigned>(random.Below(10)),
+        static_cast<unsigned>(60 + random.Below(140)), year, genres.c_str(),
+        static_cast<unsigned>(random.Below(2'000'000)), year,
+        static_cast<unsigned>(1 + random.Below(12)), static_cast<unsigned>(1 + random.Below(28)),
+        std::string(kWords[random.Below(kWords.size())]).c_str(),
+        std::string(kWords[random.Below(kWords.size())]).c_str(),
+        static_cast<unsigned>(1 + random.Below(10)), static_cast<unsigned>(1 + random.Below(28)));
+    chunk += row;
+    if (chunk.size() >= (1 << 20) || i + 1 == rows) {
+      if (std::fwrite(chunk.data(), 1, chunk.size(), exported.get()) != chunk.size()) {
+        throw std::runtime_error("cannot write a generated file");
+      }
+      chunk.clear();
+    }
+  }
+  if (std::fclose(exported.release()) != 0) {
+    throw std::runtime_error("cannot write a generated file");
+  }
+}
+
 std::optional<FileEncoding> FileEncodingNamed(std::string_view name) {
   struct Named {
     std::string_view name;

@@ -17,6 +17,10 @@ constexpr std::string_view kUsage =
     "       zapotine_bench export N EXPORT PLAIN\n"
     "                                           write a Letterboxd export of N films and a plain\n"
     "                                           file of the same titles\n"
+    "       zapotine_bench imdb N EXPORT        write an IMDb list export of N films with\n"
+    "                                           every column\n"
+    "       zapotine_bench choice FILE [R]      Ce soir on FILE's films: median of R changes of\n"
+    "                                           the choice (21), mean draw within one\n"
     "       zapotine_bench rounds N [D]         draw times of rounds through N entries, D draws\n"
     "                                           (1000000)\n"
     "       zapotine_bench load FILE            open, read, pick once, free; print the title\n"
@@ -58,6 +62,14 @@ int Run(int argc, char** argv) {
   }
   if (command == "export" && argc == 5) {
     bench::GenerateWatchlistExport(std::strtoull(argv[2], nullptr, 10), argv[3], argv[4]);
+    return 0;
+  }
+  if (command == "imdb" && argc == 4) {
+    bench::GenerateImdbExport(std::strtoull(argv[2], nullptr, 10), argv[3]);
+    return 0;
+  }
+  if (command == "choice" && (argc == 3 || argc == 4)) {
+    bench::MeasureChoice(argv[2], static_cast<int>(Number(argc, argv, 3, 21)));
     return 0;
   }
   if (command == "rounds" && (argc == 3 || argc == 4)) {

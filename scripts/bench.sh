@@ -4,8 +4,11 @@
 #                                  measures 10^3 to 10^LARGEST lines (3 to 7; default 7)
 #   scripts/bench.sh exports [RUNS]
 #                                  a watchlist export of 10^6 films against the plain file of
-#                                  the same titles (processor time, memory), and the rounds' draw
-#                                  among 10^7 entries; RUNS rounds in turn (default 21)
+#                                  the same titles (processor time, memory), an IMDb export of
+#                                  10^6 films with every column against its own bytes read as a
+#                                  plain file, "Ce soir" on its films (a change of the choice, a
+#                                  draw within one), and the rounds' draw among 10^7 entries; RUNS
+#                                  rounds in turn (default 21)
 #   scripts/bench.sh seen [RUNS]   "Vu !" on a file of 10^6 titles beside cp of the same file on
 #                                  the same disk (processor time of the steps, peak memory
 #                                  added); RUNS rounds in turn (default 11)
@@ -150,8 +153,14 @@ startup_bench() {
 exports_bench() {
     local runs=$1
     local export=$work/export.csv plain=$work/plain.txt raw=$work/export-as-plain.txt
+    local imdb=$work/imdb.csv imdbraw=$work/imdb-as-plain.txt
     "$bench" export 1000000 "$export" "$plain"
     { printf 'X'; tr '\n' '\r' <"$export"; } >"$raw"
+    # Every column IMDb writes; its bytes as a plain file: one line a row, no header to match.
+    "$bench" imdb 1000000 "$imdb"
+    { printf 'X'; tr '\n' '\r' <"$imdb"; } >"$imdbraw"
+    local imdb_bytes
+    imdb_bytes=$(stat -c %s "$imdb")
     local export_bytes plain_bytes
     export_bytes=$(stat -c %s "$export")
     plain_bytes=$(stat -c %s "$plain")
@@ -159,11 +168,13 @@ exports_bench() {
     local round file
     : >"$work/exports.txt"
     for ((round = 0; round <= runs; round++)); do
-        for file in export plain raw one; do
+        for file in export plain raw one imdb imdbraw; do
             local path=$export
             [[ $file == plain ]] && path=$plain
             [[ $file == raw ]] && path=$raw
             [[ $file == one ]] && path=$work/one.txt
+            [[ $file == imdb ]] && path=$imdb
+            [[ $file == imdbraw ]] && path=$imdbraw
             # Round 0 warms the page cache and is not counted.
             "$bench" time "$bench" load "$path" |
                 awk -v r="$round" -v f="$file" '{ print r, f, $1, $2 }' >>"$work/exports.txt"
@@ -181,6 +192,7 @@ exports_bench() {
             sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
     }
     local export_cpu plain_cpu raw_cpu export_wall plain_wall raw_wall
+    # plain_beyond and export_beyond are read by exports_targets.
     export_cpu=$(median_of export cpu_ms) plain_cpu=$(median_of plain cpu_ms) raw_cpu=$(median_of raw cpu_ms)
     export_wall=$(median_of export wall_ms) plain_wall=$(median_of plain wall_ms) raw_wall=$(median_of raw wall_ms)
     export_ratio=$(awk -v a="$export_cpu" -v b="$plain_cpu" 'BEGIN { printf "%.2f", a / b }')
@@ -198,7 +210,7 @@ exports_bench() {
     echo "| the export's bytes read as a plain file | $((export_bytes + 1)) | $raw_cpu | $raw_wall | $raw_ratio | $(round_ratio raw plain cpu_ms) |"
     echo
     # Peak resident size, less a one-title load, beyond the file's size, over the titles.
-    local one_kib export_kib plain_kib plain_beyond
+    local one_kib export_kib plain_kib
     one_kib=$(median_of one peak_kib) export_kib=$(median_of export peak_kib) plain_kib=$(median_of plain peak_kib)
     export_beyond=$(awk -v p="$export_kib" -v b="$one_kib" -v f="$export_bytes" \
         'BEGIN { printf "%.1f", ((p - b) * 1024 - f) / 1000000 }')
@@ -209,6 +221,36 @@ exports_bench() {
     echo "$plain_beyond bytes a title."
     echo
     rm -f "$export" "$plain" "$raw"
+
+    local imdb_cpu imdbraw_cpu imdb_wall imdbraw_wall imdb_kib imdbraw_kib
+    imdb_cpu=$(median_of imdb cpu_ms) imdbraw_cpu=$(median_of imdbraw cpu_ms)
+    imdb_wall=$(median_of imdb wall_ms) imdbraw_wall=$(median_of imdbraw wall_ms)
+    imdb_kib=$(median_of imdb peak_kib) imdbraw_kib=$(median_of imdbraw peak_kib)
+    imdb_ratio=$(awk -v a="$imdb_cpu" -v b="$imdbraw_cpu" 'BEGIN { printf "%.2f", a / b }')
+    imdb_round_ratio=$(round_ratio imdb imdbraw cpu_ms)
+    # Beyond the file and a one-title load, less the 4 MiB allowed, over the films.
+    imdb_beyond=$(awk -v p="$imdb_kib" -v b="$one_kib" -v f="$imdb_bytes" \
+        'BEGIN { printf "%.1f", ((p - b) * 1024 - f - 4 * 1048576) / 1000000 }')
+    echo "## An IMDb export with every column against its own bytes read as a plain file: 1,000,000 films, $runs rounds in turn"
+    echo
+    echo "| \`zapotine_bench load\` of | bytes | processor ms (median) | wall ms (median) | peak KiB (median) | processor ÷ its bytes as plain (medians) | (median of rounds) |"
+    echo "|---|---:|---:|---:|---:|---:|---:|"
+    echo "| the IMDb export, its facts read | $imdb_bytes | $imdb_cpu | $imdb_wall | $imdb_kib | $imdb_ratio | $imdb_round_ratio |"
+    echo "| its bytes read as a plain file | $((imdb_bytes + 1)) | $imdbraw_cpu | $imdbraw_wall | $imdbraw_kib | 1 | 1 |"
+    echo
+    echo "Peak beyond the file, a one-title load and 4 MiB: $imdb_beyond bytes a film."
+    echo
+    local choice
+    choice=$("$bench" choice "$imdb" 21)
+    change_ms=$(field "$choice" change_median_ms)
+    within_us=$(field "$choice" mean_draw_within_us)
+    echo "## Ce soir on the IMDb export's 1,000,000 films"
+    echo
+    echo "| change of the choice, median of 21 ms | slowest ms | the menu's offer ms | mean draw within \"2 h ou moins\" ($(field "$choice" kept_within) films) µs |"
+    echo "|---:|---:|---:|---:|"
+    echo "| $change_ms | $(field "$choice" change_slowest_ms) | $(field "$choice" offer_ms) | $within_us |"
+    echo
+    rm -f "$imdb" "$imdbraw"
 
     local rounds
     rounds=$("$bench" rounds 10000000 1000000)
@@ -223,7 +265,13 @@ exports_bench() {
 
 exports_targets() {
     echo "| export load ≤ 2 × the plain file's (processor time, 10^6 films) | ${export_ratio} × | $(verdict "$(awk -v r="$export_ratio" 'BEGIN { print (r <= 2) }')") |"
-    echo "| export peak ≤ file + 8 B/title (10^6 films) | file + ${export_beyond} B/title | $(verdict "$(awk -v x="$export_beyond" 'BEGIN { print (x <= 8) }')") |"
+    # An export keeps each film's facts beside its title's offset: 8 bytes more than a plain list.
+    echo "| export peak ≤ file + 16 B/title (10^6 films) | file + ${export_beyond} B/title | $(verdict "$(awk -v x="$export_beyond" 'BEGIN { print (x <= 16) }')") |"
+    echo "| IMDb export with every column ≤ 1.5 × its bytes as a plain file (processor, median of rounds) | ${imdb_round_ratio} × | $(verdict "$(awk -v r="$imdb_round_ratio" 'BEGIN { print (r <= 1.5) }')") |"
+    echo "| IMDb export peak ≤ file + 16 B/film + 4 MiB | file + 4 MiB + ${imdb_beyond} B/film | $(verdict "$(awk -v x="$imdb_beyond" 'BEGIN { print (x <= 16) }')") |"
+    echo "| plain file peak ≤ file + 8 B/title + 4 MiB | file + ${plain_beyond} B/title | $(verdict "$(awk -v x="$plain_beyond" 'BEGIN { print (x <= 8 + 4.2) }')") |"
+    echo "| Ce soir: a change of the choice on 10^6 films < 10 ms (median) | ${change_ms} ms | $(verdict "$(awk -v x="$change_ms" 'BEGIN { print (x < 10) }')") |"
+    echo "| Ce soir: a draw within a choice < 1 µs (mean) | ${within_us} µs | $(verdict "$(awk -v x="$within_us" 'BEGIN { print (x < 1) }')") |"
     echo "| mean draw among 10^7 entries < 1 µs | ${draw_us} µs | $(verdict "$(awk -v x="$draw_us" 'BEGIN { print (x < 1) }')") |"
 }
 

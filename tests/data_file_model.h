@@ -16,6 +16,15 @@
 
 namespace zapotine::testing {
 
+// The fields of a film row its facts come from, doubled quotes made single; empty when the export
+// has no such column.
+struct ModelFilmFields {
+  std::string minutes;
+  std::string year;
+  std::string genres;
+  std::string kind;
+};
+
 struct ModelList {
   TextEncoding encoding = TextEncoding::Windows1252;
   // Each title's bytes as the file holds them, without its line end.
@@ -25,6 +34,8 @@ struct ModelList {
   // Bytes up to the end of the Ctrl-Z that ends the data, or the file's size: a reader has no
   // reason to read further.
   std::size_t bytesNeeded = 0;
+  // For an export, the fields each film's facts come from, one a title.
+  std::vector<ModelFilmFields> films;
 };
 
 // Well-formed UTF-8, as the Unicode Standard's table 3-7 lists the byte sequences.
@@ -80,7 +91,8 @@ inline constexpr std::uint32_t kModelBroken = 0xFFFFFFFF;
 // its CR or LF, is a header and ends with LF, CR LF, the end of the data or a CR at the end; then
 // RFC 4180 rows, one title a good film row.
 inline std::optional<std::vector<std::string>> ModelExportTitles(
-    std::vector<ModelCharacter> characters, std::size_t unit, bool bigEndian) {
+    std::vector<ModelCharacter> characters, std::size_t unit, bool bigEndian,
+    std::vector<ModelFilmFields>* filmFields = nullptr) {
   if (!characters.empty() && characters.back().code == kModelBroken) {
     characters.pop_back();  // no CSV unit
   }
@@ -113,15 +125,49 @@ inline std::optional<std::vector<std::string>> ModelExportTitles(
       return std::nullopt;
     }
   }
-  const std::string header = ascii(0, lineEnd);
-  std::vector<std::string> columns(1);
-  for (const char c : header) {
-    if (c == ',') {
-      columns.emplace_back();
-    } else {
-      columns.back().push_back(c);
+  std::string header = ascii(0, lineEnd);
+  const auto split = [](const std::string& line) {
+    std::vector<std::string> names(1);
+    for (const char c : line) {
+      if (c == ',') {
+        names.emplace_back();
+      } else {
+        names.back().push_back(c);
+      }
+    }
+    return names;
+  };
+  // IMDb's names in quotes, each field whole.
+  if (header.starts_with('"')) {
+    std::string unquoted;
+    bool whole = true;
+    std::size_t i = 0;
+    while (whole && i < header.size()) {
+      whole = header[i] == '"';
+      for (++i; whole; ++i) {
+        if (i == header.size()) {
+          whole = false;
+        } else if (header[i] == '"' && i + 1 < header.size() && header[i + 1] == '"') {
+          unquoted.push_back('"');
+          ++i;
+        } else if (header[i] == '"') {
+          ++i;
+          break;
+        } else {
+          unquoted.push_back(header[i]);
+        }
+      }
+      if (whole && i < header.size()) {
+        whole = header[i] == ',' && i + 1 < header.size();
+        unquoted.push_back(',');
+        ++i;
+      }
+    }
+    if (whole) {
+      header = unquoted;
     }
   }
+  const std::vector<std::string> columns = split(header);
   const std::string letterboxd = "Date,Name,Year,Letterboxd URI";
   // IMDb's headers, each with its title's column.
   const std::vector<std::pair<std::string, std::size_t>> imdbHeaders = {
@@ -138,14 +184,41 @@ inline std::optional<std::vector<std::string>> ModelExportTitles(
   constexpr std::size_t kNone = SIZE_MAX;
   bool films = true;
   std::size_t nameColumn = 1, yearColumn = 2, fieldCount = columns.size();
-  if (header == letterboxd || header.starts_with(letterboxd + ",")) {
+  std::size_t minutesColumn = kNone, genresColumn = kNone, kindColumn = kNone;
+  if (lineEnd == 0) {
+    // A list export without its first line: known by its second.
+    const std::string info = "Date,Name,Tags,URL,Description";
+    std::size_t end = r;
+    while (end < n && code(end) != '\r' && code(end) != '\n') {
+      ++end;
+    }
+    const bool ends = end == n || code(end) == '\n' ||
+                      (code(end) == '\r' && (end + 1 == n || code(end + 1) == '\n'));
+    if (r == 0 || ascii(r, end) != info || !ends) {
+      return std::nullopt;
+    }
+    films = false;
+  } else if (header == letterboxd || header.starts_with(letterboxd + ",")) {
   } else if (imdb != imdbHeaders.end()) {
     nameColumn = imdb->second;
     yearColumn = kNone;
-    for (std::size_t c = nameColumn + 1; c < columns.size(); ++c) {
+    for (std::size_t c = nameColumn + 1; c < columns.size() && c < 32; ++c) {
       if (columns[c] == "Year") {
         yearColumn = c;
         break;
+      }
+    }
+    for (std::size_t c = 0; c < columns.size() && c < 32; ++c) {
+      if (c == yearColumn || c == nameColumn) {
+        continue;
+      }
+      if (columns[c] == "Runtime (mins)" && minutesColumn == kNone) {
+        minutesColumn = c;
+      } else if (columns[c] == "Genres" && genresColumn == kNone) {
+        genresColumn = c;
+      } else if ((columns[c] == "Title Type" || columns[c] == "Title type") &&
+                 kindColumn == kNone) {
+        kindColumn = c;
       }
     }
   } else if (header.starts_with(list) && header.size() > list.size() &&
@@ -249,9 +322,17 @@ inline std::optional<std::vector<std::string>> ModelExportTitles(
       title += encoded(' ') + encoded('(') + fields[yearColumn] + encoded(')');
     }
     titles.push_back(title);
+    const auto field = [&](std::size_t c) { return c == kNone ? std::string() : fields[c]; };
+    if (filmFields) {
+      filmFields->push_back(
+          {field(minutesColumn), field(yearColumn), field(genresColumn), field(kindColumn)});
+    }
   }
   if (titles.empty()) {
     titles.emplace_back();
+    if (filmFields) {
+      filmFields->emplace_back();
+    }
   }
   return titles;
 }
@@ -311,7 +392,8 @@ inline ModelList ModelRead(std::string_view file) {
   }
 
   // Exports are read in UTF-8 or Windows-1252 only.
-  if (auto exported = unit == 1 ? ModelExportTitles(characters, unit, bigEndian) : std::nullopt) {
+  if (auto exported =
+          unit == 1 ? ModelExportTitles(characters, unit, bigEndian, &list.films) : std::nullopt) {
     list.titles = std::move(*exported);
     return list;
   }
@@ -338,6 +420,114 @@ inline ModelList ModelRead(std::string_view file) {
     }
   }
   return list;
+}
+
+// A film's facts as the model reads them from its fields: a runtime and a year as whole numbers of
+// digits (spaces around them ignored, years 1870 to 2099, runtimes 1 to 65534 else none), genres
+// as their keys (lower case, no spaces, "-" or "_"), and whether its type is no film.
+struct ModelFacts {
+  int minutes = 0;
+  int year = 0;
+  std::vector<std::string> genres;  // keys, sorted
+  bool notFilm = false;
+  friend bool operator==(const ModelFacts&, const ModelFacts&) = default;
+};
+
+// The facts of every film, in order: only the first 64 genres of the file are told apart.
+inline std::vector<ModelFacts> ModelFactsOf(const std::vector<ModelFilmFields>& films) {
+  const auto trimmed = [](std::string text) {
+    while (!text.empty() && text.front() == ' ') {
+      text.erase(text.begin());
+    }
+    while (!text.empty() && text.back() == ' ') {
+      text.pop_back();
+    }
+    return text;
+  };
+  const auto number = [&](const std::string& field) -> long long {
+    const std::string digits = trimmed(field);
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return 0;
+    }
+    long long value = 0;  // held at a million: every number past it is too large alike
+    for (const char c : digits) {
+      value = std::min(1000000LL, value * 10 + (c - '0'));
+    }
+    return value;
+  };
+  const auto key = [](const std::string& name) {
+    std::string k;
+    for (const char c : name) {
+      if (c != ' ' && c != '-' && c != '_') {
+        k.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+      }
+    }
+    return k;
+  };
+  const std::vector<std::string> notFilms = {
+      "tvseries", "tvminiseries", "miniseries", "tvepisode",     "short",          "shortfilm",
+      "tvshort",  "videogame",    "tvspecial",  "podcastseries", "podcastepisode", "musicvideo"};
+  std::vector<std::string> known;
+  std::vector<ModelFacts> facts;
+  for (const ModelFilmFields& film : films) {
+    ModelFacts f;
+    const long long minutes = number(film.minutes);
+    f.minutes = minutes >= 1 && minutes <= 65534 ? static_cast<int>(minutes) : 0;
+    const long long year = number(film.year);
+    f.year = year >= 1870 && year <= 2099 ? static_cast<int>(year) : 0;
+    std::string name;
+    for (std::size_t i = 0; i <= film.genres.size(); ++i) {
+      if (i < film.genres.size() && film.genres[i] != ',') {
+        name.push_back(film.genres[i]);
+        continue;
+      }
+      const std::string k = key(name);
+      name.clear();
+      if (k.empty()) {
+        continue;
+      }
+      if (std::find(known.begin(), known.end(), k) == known.end()) {
+        if (known.size() == 64) {
+          continue;
+        }
+        known.push_back(k);
+      }
+      if (std::find(f.genres.begin(), f.genres.end(), k) == f.genres.end()) {
+        f.genres.push_back(k);
+      }
+    }
+    std::sort(f.genres.begin(), f.genres.end());
+    const std::string kind = key(trimmed(film.kind));
+    f.notFilm = std::find(notFilms.begin(), notFilms.end(), kind) != notFilms.end();
+    facts.push_back(f);
+  }
+  return facts;
+}
+
+// The list's facts in the model's terms; nothing for a list without any.
+inline std::vector<ModelFacts> FactsOfList(const TitleList& titles) {
+  std::vector<ModelFacts> result;
+  const ListFacts* facts = titles.Facts();
+  if (facts == nullptr) {
+    return result;
+  }
+  for (std::size_t i = 0; i < facts->Count(); ++i) {
+    const FilmFacts& film = (*facts)[i];
+    ModelFacts f;
+    f.minutes = film.minutes;
+    f.year = film.year;
+    const std::uint64_t mask = facts->GenresOf(film);
+    for (std::size_t g = 0; g < facts->Genres().size(); ++g) {
+      if ((mask >> g & 1) != 0) {
+        f.genres.push_back(facts->Genres()[g].key);
+      }
+    }
+    std::sort(f.genres.begin(), f.genres.end());
+    f.notFilm = film.notFilm != 0;
+    result.push_back(f);
+  }
+  return result;
 }
 
 }  // namespace zapotine::testing

@@ -182,8 +182,16 @@ class Reader final : private CsvTitleSink {
                             : ctrlZ_ ? *ctrlZ_
                                      : filled_;
     const LineEnds lineEnds = !csv_ && !crFound_ && lfFound_ ? LineEnds::kLf : LineEnds::kCr;
+    if (facts_) {
+      try {
+        // A film whose facts could not be kept, or a title of no film row, says nothing.
+        facts_->Resize(starts_.Count());
+      } catch (const std::bad_alloc&) {
+        facts_.reset();
+      }
+    }
     return TitleList(std::move(buffer_), end, std::move(starts_), Encoding(), lineEnds,
-                     csv_ ? ListData::kExportTitles : ListData::kFileBytes);
+                     csv_ ? ListData::kExportTitles : ListData::kFileBytes, std::move(facts_));
   }
 
  private:
@@ -226,6 +234,15 @@ class Reader final : private CsvTitleSink {
       exportDecided_ = true;
       if (verdict.kind == CsvHeaderVerdict::kExport) {
         csv_.emplace(Bytes(), mark_->length, verdict.rowsStart);
+        facts_ = std::make_unique<ListFacts>();
+        // As many as the titles' starts were made room for; memory no film touches costs nothing.
+        try {
+          facts_->Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+              file_.SizeHint() / kShortLine, SIZE_MAX / sizeof(FilmFacts))));
+        } catch (const std::bad_alloc&) {
+          // The facts then grow as the films come.
+        }
+        csv_->ReadFactsInto(facts_.get());
       }
     }
     if (csv_) {
@@ -492,6 +509,7 @@ class Reader final : private CsvTitleSink {
   // Whether the first line was looked at, and the export it announced.
   bool exportDecided_ = false;
   std::optional<WatchlistCsv> csv_;
+  std::unique_ptr<ListFacts> facts_;
   bool csvFinished_ = false;
   std::size_t csvTitles_ = 0;
   std::size_t utf8Checked_ = 0;

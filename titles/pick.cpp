@@ -37,6 +37,71 @@ void TitleRounds::StartAfresh() {
   count_ = 0;
   bits_ = {};
   tree_ = {};
+  kept_ = {};
+  keptBefore_ = {};
+}
+
+void TitleRounds::KeepOnly(std::int32_t count, std::vector<std::uint64_t> kept) {
+  if (count < 1) {
+    return;
+  }
+  if (static_cast<std::size_t>(count) != count_) {
+    Reset(count);
+  }
+  const std::size_t blocks = tree_.size();
+  kept.resize(bits_.size(), 0);
+  // Past the last entry nothing is kept, so that every count stays within the list.
+  if (count_ % 64 != 0) {
+    kept[count_ / 64] &= (std::uint64_t{1} << (count_ % 64)) - 1;
+  }
+  const bool any = std::any_of(kept.begin(), kept.end(), [](std::uint64_t w) { return w != 0; });
+  if (!any) {
+    kept_ = {};
+    keptBefore_ = {};
+  } else {
+    std::vector<std::uint32_t> before(blocks + 1, 0);
+    for (std::size_t block = 0; block < blocks; ++block) {
+      std::uint32_t inBlock = 0;
+      for (std::size_t word = block * kWordsPerBlock; word < (block + 1) * kWordsPerBlock; ++word) {
+        inBlock += static_cast<std::uint32_t>(std::popcount(kept[word]));
+      }
+      before[block + 1] = before[block] + inBlock;
+    }
+    kept_ = std::move(kept);
+    keptBefore_ = std::move(before);
+  }
+  Recount();
+}
+
+std::size_t TitleRounds::KeptCount() const {
+  return kept_.empty() ? count_ : keptBefore_.back();
+}
+
+void TitleRounds::Recount() {
+  std::size_t notDrawn = 0;
+  for (std::size_t block = 0; block < tree_.size(); ++block) {
+    std::uint32_t set = 0;
+    for (std::size_t word = block * kWordsPerBlock; word < (block + 1) * kWordsPerBlock; ++word) {
+      const std::uint64_t keptBits =
+          word * 64 < count_
+              ? KeptWord(word) &
+                    (count_ - word * 64 >= 64 ? ~std::uint64_t{0}
+                                              : (std::uint64_t{1} << (count_ - word * 64)) - 1)
+              : 0;
+      const std::uint64_t drawn = drawnBit_ == 1 ? bits_[word] : ~bits_[word];
+      set += static_cast<std::uint32_t>(std::popcount(bits_[word] & keptBits));
+      notDrawn += static_cast<std::size_t>(std::popcount(~drawn & keptBits));
+    }
+    tree_[block] = set;
+  }
+  // Each node sums its own block and those of the nodes below it.
+  for (std::size_t node = 1; node <= tree_.size(); ++node) {
+    const std::size_t parent = node + (node & -node);
+    if (parent <= tree_.size()) {
+      tree_[parent - 1] += tree_[node - 1];
+    }
+  }
+  remaining_ = static_cast<std::int32_t>(notDrawn);
 }
 
 void TitleRounds::Reset(std::int32_t count) {
@@ -47,6 +112,8 @@ void TitleRounds::Reset(std::int32_t count) {
   drawnBit_ = 1;
   remaining_ = count;
   last_ = -1;
+  kept_ = {};
+  keptBefore_ = {};
 }
 
 void TitleRounds::Flip(std::size_t entry) {
@@ -63,8 +130,12 @@ std::size_t TitleRounds::NotDrawnIn(std::size_t node, std::size_t firstBlock) co
   const std::size_t first = firstBlock << kBlockShift;
   const std::size_t end = std::min(count_, (firstBlock + (node & -node)) << kBlockShift);
   const std::size_t set = tree_[node - 1];
+  const std::size_t kept = kept_.empty()
+                               ? end - first
+                               : keptBefore_[std::min(tree_.size(), firstBlock + (node & -node))] -
+                                     keptBefore_[firstBlock];
   // Set bits are the drawn entries, or those not drawn once the meaning flipped.
-  return drawnBit_ == 1 ? end - first - set : set;
+  return drawnBit_ == 1 ? kept - set : set;
 }
 
 std::size_t TitleRounds::Select(std::size_t rank) const {
@@ -82,7 +153,7 @@ std::size_t TitleRounds::Select(std::size_t rank) const {
     }
   }
   for (std::size_t word = block * kWordsPerBlock;; ++word) {
-    std::uint64_t notDrawn = drawnBit_ == 1 ? ~bits_[word] : bits_[word];
+    std::uint64_t notDrawn = (drawnBit_ == 1 ? ~bits_[word] : bits_[word]) & KeptWord(word);
     const std::size_t first = word * 64;
     if (count_ - first < 64) {
       notDrawn &= (std::uint64_t{1} << (count_ - first)) - 1;
@@ -114,10 +185,11 @@ std::int32_t TitleRounds::Draw(std::uint32_t seed, std::int32_t count) {
   const bool newRound = remaining_ == 0;
   if (newRound) {
     drawnBit_ ^= 1;
-    remaining_ = count;
+    remaining_ = static_cast<std::int32_t>(KeptCount());
   }
   // The first entry of a new round is not the one on the screen.
-  const bool keepOut = newRound && count >= 2 && last_ >= 0;
+  const bool keepOut =
+      newRound && remaining_ >= 2 && last_ >= 0 && Kept(static_cast<std::size_t>(last_));
   if (keepOut) {
     Flip(static_cast<std::size_t>(last_));
   }

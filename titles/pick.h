@@ -55,7 +55,14 @@ class TitleRounds {
   // Forgets every draw: the next one starts a first round (a new list was loaded).
   void StartAfresh();
 
-  // Entries not drawn yet in this round.
+  // Draws only among the entries of a list of `count` whose bit is set in `kept` (bit i of word
+  // i / 64 for entry i), from now on: a round is over once every entry kept was drawn, and what
+  // was drawn in this round stays drawn. No bits, or none set, keep every entry. A list of another
+  // size than the last one starts afresh first; any later change of the list keeps every entry
+  // again, until this is called anew.
+  void KeepOnly(std::int32_t count, std::vector<std::uint64_t> kept);
+
+  // Entries kept not drawn yet in this round.
   std::int32_t Remaining() const { return remaining_; }
 
   // The entries drawn in this round, in the list's order, and the one drawn last (-1 before the
@@ -81,7 +88,15 @@ class TitleRounds {
   bool Drawn(std::size_t entry) const {
     return ((bits_[entry / 64] >> (entry % 64) & 1u) != 0) != (drawnBit_ == 0);
   }
-  // Flips the entry's bit: drawn becomes not drawn and the other way round.
+  std::uint64_t KeptWord(std::size_t word) const {
+    return kept_.empty() ? ~std::uint64_t{0} : kept_[word];
+  }
+  bool Kept(std::size_t entry) const { return (KeptWord(entry / 64) >> (entry % 64) & 1u) != 0; }
+  std::size_t KeptCount() const;
+  // The tree and the count remaining, from the bits and the entries kept.
+  void Recount();
+  // Flips the entry's bit: drawn becomes not drawn and the other way round. Only entries kept
+  // are ever flipped while a choice holds: the tree counts only them.
   void Flip(std::size_t entry);
   // The `rank`-th entry not drawn (0 first), in the list's order. Requires rank < Remaining().
   std::size_t Select(std::size_t rank) const;
@@ -93,8 +108,12 @@ class TitleRounds {
   std::int64_t last_ = -1;  // the entry drawn last, -1 before the first draw
   std::uint64_t drawnBit_ = 1;
   std::vector<std::uint64_t> bits_;
-  // tree_[i - 1] sums the set bits of the lowbit(i) blocks up to block i - 1.
+  // tree_[i - 1] sums the set bits of entries kept in the lowbit(i) blocks up to block i - 1.
   std::vector<std::uint32_t> tree_;
+  // The entries drawn among, a bit each; empty for all of them. keptBefore_[b]: how many are kept
+  // in the blocks before block b.
+  std::vector<std::uint64_t> kept_;
+  std::vector<std::uint32_t> keptBefore_;
 };
 
 }  // namespace zapotine

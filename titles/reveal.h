@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "titles/pick.h"
 #include "titles/title_list.h"
@@ -49,6 +51,11 @@ class Reveal {
   void PickTitle(const TitleList& titles);
   // A new list: every title may come again, from the next pick on.
   void StartAfresh() { rounds_.StartAfresh(); }
+  // Picks only among the entries set in `kept` of a list of `count` (see TitleRounds::KeepOnly),
+  // until the list changes.
+  void KeepOnly(std::int32_t count, std::vector<std::uint64_t> kept) {
+    rounds_.KeepOnly(count, std::move(kept));
+  }
   // The same file read again, `before` the list picked from until now: the titles shown in this
   // round that `after` still holds stay shown, and its other titles join the round. A title is
   // its text: written twice, each of its entries is matched once.

@@ -81,13 +81,15 @@ void TitleStarts::Remove(std::size_t index, std::size_t less) {
 }
 
 TitleList::TitleList(MemoryBlock data, std::size_t dataEnd, TitleStarts starts,
-                     TextEncoding encoding, LineEnds lineEnds, ListData kind)
+                     TextEncoding encoding, LineEnds lineEnds, ListData kind,
+                     std::unique_ptr<ListFacts> facts)
     : data_(std::move(data)),
       dataEnd_(dataEnd),
       starts_(std::move(starts)),
       encoding_(encoding),
       lineEnds_(lineEnds),
-      kind_(kind) {}
+      kind_(kind),
+      facts_(std::move(facts)) {}
 
 TitleList::TitleList(TitleList&& other) noexcept
     : data_(std::move(other.data_)),
@@ -95,7 +97,8 @@ TitleList::TitleList(TitleList&& other) noexcept
       starts_(std::move(other.starts_)),
       encoding_(std::exchange(other.encoding_, TextEncoding::Windows1252)),
       lineEnds_(std::exchange(other.lineEnds_, LineEnds::kCr)),
-      kind_(std::exchange(other.kind_, ListData::kFileBytes)) {}
+      kind_(std::exchange(other.kind_, ListData::kFileBytes)),
+      facts_(std::move(other.facts_)) {}
 
 TitleList& TitleList::operator=(TitleList&& other) noexcept {
   data_ = std::move(other.data_);
@@ -104,6 +107,7 @@ TitleList& TitleList::operator=(TitleList&& other) noexcept {
   encoding_ = std::exchange(other.encoding_, TextEncoding::Windows1252);
   lineEnds_ = std::exchange(other.lineEnds_, LineEnds::kCr);
   kind_ = std::exchange(other.kind_, ListData::kFileBytes);
+  facts_ = std::move(other.facts_);
   return *this;
 }
 

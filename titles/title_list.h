@@ -3,10 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "titles/film_facts.h"
 #include "titles/memory_block.h"
 #include "titles/text_encoding.h"
 
@@ -102,8 +104,10 @@ class TitleList {
   // mark included, the Ctrl-Z that ended the data and what followed it excluded), `starts` where
   // each title starts in them. A title runs to the next title's start or `dataEnd`, without the
   // line end that closes it: CR or CR LF, or a lone LF in data whose lines end with LF.
+  // An export's list holds its films' `facts` too, one a title.
   TitleList(MemoryBlock data, std::size_t dataEnd, TitleStarts starts, TextEncoding encoding,
-            LineEnds lineEnds = LineEnds::kCr, ListData kind = ListData::kFileBytes);
+            LineEnds lineEnds = LineEnds::kCr, ListData kind = ListData::kFileBytes,
+            std::unique_ptr<ListFacts> facts = nullptr);
 
   // A list moved from is left empty.
   TitleList(TitleList&& other) noexcept;
@@ -133,6 +137,8 @@ class TitleList {
   // data end (the byte order mark included), which a file still unchanged holds again.
   ListData DataKind() const { return kind_; }
   std::string_view DataBytes() const { return {Data(), dataEnd_}; }
+  // What an export said of each of its films, one a title; nothing for a plain list.
+  const ListFacts* Facts() const { return facts_.get(); }
 
   // Takes the title at `index` out of a list of the file's own bytes, with the bytes from
   // `cutStart` to `cutEnd` of the data: what reading the data less those bytes gives when they are
@@ -156,6 +162,7 @@ class TitleList {
   TextEncoding encoding_ = TextEncoding::Windows1252;
   LineEnds lineEnds_ = LineEnds::kCr;
   ListData kind_ = ListData::kFileBytes;
+  std::unique_ptr<ListFacts> facts_;
 };
 
 }  // namespace zapotine

@@ -25,11 +25,14 @@
 // parsed, and a list from an export needs no memory beyond the file's.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "titles/film_facts.h"
 #include "titles/text_encoding.h"
 
 namespace zapotine {
@@ -92,13 +95,20 @@ class WatchlistCsv {
   static CsvHeaderVerdict Recognise(const char* buffer, std::size_t dataStart, std::size_t filled,
                                     CsvUnits units, bool atEnd);
 
+  // What a column of the film rows holds: the title's name and year, and the facts beside it.
+  enum class Column : std::uint8_t { kOther, kName, kYear, kMinutes, kGenres, kKind };
+  static constexpr std::size_t kColumnKinds = 6;
+  // Only the first columns are looked at: every export names its own among them.
+  static constexpr std::size_t kKnownColumns = 32;
   // The columns of an export's film rows, from its header line, which runs from `dataStart` to
   // `rowsStart` (as Recognise found it). A list export has no film rows until its films' header.
+  // This table is the one statement of which column holds what, for both ways of the parse.
   struct Columns {
     bool films = true;
-    std::size_t name = 1;
-    std::size_t year = 2;  // SIZE_MAX when the export has no year
     std::size_t fields = 4;
+    std::array<Column, kKnownColumns> holds{Column::kOther, Column::kName, Column::kYear};
+    // The column that holds `what`, or SIZE_MAX.
+    std::size_t Of(Column what) const;
   };
   static Columns ColumnsOf(const char* buffer, std::size_t dataStart, std::size_t rowsStart);
 
@@ -109,6 +119,9 @@ class WatchlistCsv {
 
   // After Recognise said kExport for the same data. Titles are written from `dataStart` on.
   WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_t rowsStart);
+
+  // Keeps each film's facts in `facts` from now on, before its title is written over its row.
+  void ReadFactsInto(ListFacts* facts) { facts_ = facts; }
 
   // Parses the whole units from Position() to `end` in `buffer` (which may have moved since the
   // last call, with the same content). Returns true when a Ctrl-Z ended the data: Position() is
@@ -127,6 +140,9 @@ class WatchlistCsv {
     bool doubledQuotes = false;
   };
   enum class State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted, kAfterQuote, kAfterQuoteCr };
+  // The fields of the row being parsed that its title and facts come from, by what they hold (the
+  // kOther one takes whatever else is kept).
+  using RowFields = std::array<Span, kColumnKinds>;
 
  private:
   // Recognise(), ColumnsOf() and the constructor are in watchlist_csv_headers.cpp, Parse() and
@@ -165,6 +181,12 @@ class WatchlistCsv {
   void FilmRow(char* buffer, std::size_t contentEnd, std::size_t next, CsvTitleSink& sink);
   template <class Units>
   void FilmRow(const char* buffer, std::size_t contentEnd, std::size_t next, RecordSearch& search);
+  // The columns of a list export's films, from the row that announces them on.
+  static const Columns& ListFilmsColumns();
+  // A film row's end in either way: its facts kept, then its title written over it.
+  template <class Units>
+  void EndFilm(char* buffer, CsvTitleSink& sink, const RowFields& fields);
+  void KeepFacts(const char* buffer, const RowFields& fields);
   template <class Units>
   void WriteTitle(char* buffer, CsvTitleSink& sink, const Span& name, const Span& year);
   // The title WriteTitle would write, without the CR, after `title`.
@@ -172,10 +194,8 @@ class WatchlistCsv {
                           std::string& title);
 
   // The columns of the film rows; a list export has none until its films' header.
-  bool inFilms_ = true;
-  std::size_t nameColumn_ = 1;
-  std::size_t yearColumn_ = 2;  // kNoColumn when the export has no year
-  std::size_t fieldCount_ = 4;
+  Columns columns_;
+  ListFacts* facts_ = nullptr;
 
   std::size_t position_ = 0;
   std::size_t end_ = 0;  // of the bytes given to parse
@@ -187,8 +207,7 @@ class WatchlistCsv {
   std::size_t field_ = 0;
   bool doubledQuotes_ = false;
   bool malformed_ = false;
-  Span name_;
-  Span year_;
+  RowFields fields_{};
 };
 
 }  // namespace zapotine

@@ -4,6 +4,7 @@
 // Ctrl-Z or ends with a closing quote goes to the byte by byte parse
 // (titles/watchlist_csv_state_machine.cpp), and so do the bytes after the last whole block, and all
 // of them without SSE2.
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -117,10 +118,8 @@ std::size_t WatchlistCsv::ParseBlocks(char* buffer, std::size_t p, std::size_t e
     begin = fieldStart_;
   }
   std::size_t field = field_;
-  std::size_t nameColumn = nameColumn_;
-  std::size_t yearColumn = yearColumn_;
-  Span name = name_;
-  Span year = year_;
+  std::array<Column, kKnownColumns> holds = columns_.holds;
+  RowFields fields = fields_;
   bool fieldBegan = false;  // a field began since the parse left the byte by byte way
   for (; end - p >= kBlock; p += kBlock) {
     const BlockMasks masks = MasksOf(buffer + p);
@@ -160,7 +159,8 @@ std::size_t WatchlistCsv::ParseBlocks(char* buffer, std::size_t p, std::size_t e
       const auto bit = static_cast<unsigned>(std::countr_zero(rest));
       const std::size_t at = p + bit;
       const bool rowEnd = ((masks.lfs >> bit) & 1) != 0;
-      if (field == nameColumn || field == yearColumn) {
+      const Column column = field < kKnownColumns ? holds[field] : Column::kOther;
+      if (column != Column::kOther) {
         const bool quoted = buffer[begin] == '"';
         std::size_t contentEnd = at;
         if (quoted) {
@@ -168,13 +168,13 @@ std::size_t WatchlistCsv::ParseBlocks(char* buffer, std::size_t p, std::size_t e
         } else if (rowEnd && buffer[at - 1] == '\r') {
           contentEnd = at - 1;
         }
-        (field == nameColumn ? name : year) = {begin + (quoted ? 1 : 0), contentEnd, quoted};
+        fields[static_cast<std::size_t>(column)] = {begin + (quoted ? 1 : 0), contentEnd, quoted};
       }
       ++field;
       if (rowEnd) {
-        if (inFilms_ && !malformed_) {
-          if (field >= fieldCount_) {
-            WriteTitle<ByteUnits>(buffer, sink, name, year);
+        if (columns_.films && !malformed_) {
+          if (field >= columns_.fields) {
+            EndFilm<ByteUnits>(buffer, sink, fields);
           }
           rowStart_ = at + 1;
         } else {
@@ -182,12 +182,10 @@ std::size_t WatchlistCsv::ParseBlocks(char* buffer, std::size_t p, std::size_t e
           // rules before these blocks: never a title.
           field_ = field;
           EndRow<ByteUnits>(buffer, buffer[at - 1] == '\r' ? at - 1 : at, at + 1, sink);
-          nameColumn = nameColumn_;
-          yearColumn = yearColumn_;
+          holds = columns_.holds;
         }
         field = 0;
-        name = {};
-        year = {};
+        fields = {};
       }
       begin = at + 1;
     }
@@ -206,8 +204,7 @@ std::size_t WatchlistCsv::ParseBlocks(char* buffer, std::size_t p, std::size_t e
     }
   }
   field_ = field;
-  name_ = name;
-  year_ = year;
+  fields_ = fields;
   if (state != entryState || fieldBegan) {
     // The fields the byte by byte way may go on with.
     const bool quoted = state == State::kQuoted || state == State::kQuoteInQuoted;

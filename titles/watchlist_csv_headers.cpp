@@ -11,7 +11,6 @@
 namespace zapotine {
 
 using watchlist_csv::ByteUnits;
-using watchlist_csv::kComma;
 using watchlist_csv::kCr;
 using watchlist_csv::kCtrlZ;
 using watchlist_csv::kLf;
@@ -19,12 +18,13 @@ using watchlist_csv::Spells;
 
 namespace {
 
-constexpr std::size_t kNoColumn = SIZE_MAX;
 // A first line longer than this is no header: a plain file is never held up waiting for its end.
 constexpr std::size_t kLongestHeader = 1024;
 
 constexpr std::string_view kLetterboxdHeader = "Date,Name,Year,Letterboxd URI";
 constexpr std::string_view kListExportStart = "Letterboxd list export v";
+// The header of a list export's rows about the list itself, on its second line.
+constexpr std::string_view kListInfoHeader = "Date,Name,Tags,URL,Description";
 
 // IMDb's exports: how their headers begin, and which column is the title's.
 struct ImdbHeader {
@@ -50,6 +50,10 @@ bool StartsWith(const char* at, std::size_t count, std::string_view text) {
 // Whether `count` units at `at` may be the start of a header, more units to come.
 template <class Units>
 bool MayStartHeader(const char* at, std::size_t count) {
+  // Quoted names are only known once the line is whole.
+  if (count != 0 && Units::At(at) == watchlist_csv::kQuote) {
+    return true;
+  }
   const auto mayStart = [&](std::string_view start) {
     return Spells<Units>(at, std::min(count, start.size()), start.substr(0, count));
   };
@@ -64,63 +68,150 @@ bool MayStartHeader(const char* at, std::size_t count) {
   return false;
 }
 
-struct HeaderColumns {
-  bool films = true;  // false for a list export, whose films come after rows about the list
-  std::size_t name = 1;
-  std::size_t year = 2;
-  std::size_t fields = 4;
+using Column = WatchlistCsv::Column;
+using Columns = WatchlistCsv::Columns;
+
+// IMDb's names of the columns the facts come from: the year's is only one after the title.
+struct NamedColumn {
+  std::string_view name;
+  Column holds;
+};
+constexpr NamedColumn kImdbColumns[] = {
+    {"Runtime (mins)", Column::kMinutes},
+    {"Genres", Column::kGenres},
+    {"Title Type", Column::kKind},
+    {"Title type", Column::kKind},
 };
 
-// The columns the header line of `count` units at `line` announces, or nothing for no header.
-template <class Units>
-std::optional<HeaderColumns> HeaderOf(const char* line, std::size_t count) {
-  constexpr std::size_t k = Units::kSize;
-  const auto fieldCount = [&] {
-    std::size_t fields = 1;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (Units::At(line + i * k) == kComma) {
-        ++fields;
-      }
-    }
-    return fields;
-  };
-  if (Spells<Units>(line, count, kLetterboxdHeader) ||
-      (StartsWith<Units>(line, count, kLetterboxdHeader) &&
-       Units::At(line + kLetterboxdHeader.size() * k) == kComma)) {
-    return HeaderColumns{true, 1, 2, fieldCount()};
+// The header line as its names read: IMDb wrote each name in quotes from 2012 to 2017
+// ("position","const",...), which say nothing more. A line whose quotes do not pair up as whole
+// fields is left as it is, and matches no header.
+std::string Unquoted(std::string_view line) {
+  if (line.empty() || line.front() != '"') {
+    return std::string(line);
   }
-  for (const ImdbHeader& imdb : kImdbHeaders) {
-    if (!StartsWith<Units>(line, count, imdb.start)) {
-      continue;
+  std::string names;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    if (line[at] != '"') {
+      return std::string(line);
     }
-    // The year is the column named "Year" after the title: a title is always written before it.
-    HeaderColumns columns{true, imdb.titleColumn, kNoColumn, fieldCount()};
-    std::size_t column = 0;
-    std::size_t fieldStart = 0;
-    for (std::size_t i = 0; i <= count; ++i) {
-      if (i < count && Units::At(line + i * k) != kComma) {
-        continue;
+    ++at;
+    for (;;) {
+      if (at == line.size()) {
+        return std::string(line);
       }
-      if (column > imdb.titleColumn &&
-          Spells<Units>(line + fieldStart * k, i - fieldStart, "Year")) {
-        columns.year = column;
+      if (line[at] == '"') {
+        if (at + 1 < line.size() && line[at + 1] == '"') {
+          names.push_back('"');
+          at += 2;
+          continue;
+        }
+        ++at;
         break;
       }
-      ++column;
-      fieldStart = i + 1;
+      names.push_back(line[at++]);
+    }
+    if (at < line.size()) {
+      if (line[at] != ',') {
+        return std::string(line);
+      }
+      names.push_back(',');
+      ++at;
+      if (at == line.size()) {
+        return std::string(line);
+      }
+    }
+  }
+  return names;
+}
+
+// A list export's films, from the row that announces them on.
+constexpr Columns kListFilms{true, 5, {Column::kOther, Column::kName, Column::kYear}};
+
+// The columns the header line `line` announces, or nothing for no header. An empty line is a
+// list export's whose first line was lost: Recognise() looks at the line after it.
+std::optional<Columns> HeaderOf(std::string_view quotedLine) {
+  if (quotedLine.empty()) {
+    return Columns{false, 0, {}};
+  }
+  const std::string line = Unquoted(quotedLine);
+  const auto fieldCount = static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+  const std::string_view text = line;
+  if (text == kLetterboxdHeader ||
+      (text.starts_with(kLetterboxdHeader) && text[kLetterboxdHeader.size()] == ',')) {
+    return Columns{true, fieldCount, {Column::kOther, Column::kName, Column::kYear}};
+  }
+  for (const ImdbHeader& imdb : kImdbHeaders) {
+    if (!text.starts_with(imdb.start)) {
+      continue;
+    }
+    Columns columns{true, fieldCount, {}};
+    columns.holds[imdb.titleColumn] = Column::kName;
+    // The year is the column named "Year" after the title: a title is always written before it.
+    std::size_t column = 0;
+    bool yearFound = false;
+    for (std::size_t fieldStart = 0;
+         fieldStart <= text.size() && column < WatchlistCsv::kKnownColumns; ++column) {
+      const std::size_t comma = std::min(text.find(',', fieldStart), text.size());
+      const std::string_view name = text.substr(fieldStart, comma - fieldStart);
+      fieldStart = comma + 1;
+      if (column > imdb.titleColumn && !yearFound && name == "Year") {
+        columns.holds[column] = Column::kYear;
+        yearFound = true;
+        continue;
+      }
+      for (const NamedColumn& named : kImdbColumns) {
+        if (name == named.name && columns.Of(named.holds) == SIZE_MAX &&
+            columns.holds[column] == Column::kOther) {
+          columns.holds[column] = named.holds;
+        }
+      }
     }
     return columns;
   }
-  if (StartsWith<Units>(line, count, kListExportStart) && count > kListExportStart.size()) {
-    for (std::size_t i = kListExportStart.size(); i < count; ++i) {
-      const char16_t unit = Units::At(line + i * k);
-      if (unit < u'0' || unit > u'9') {
+  if (text.starts_with(kListExportStart) && text.size() > kListExportStart.size()) {
+    for (std::size_t i = kListExportStart.size(); i < text.size(); ++i) {
+      if (text[i] < '0' || text[i] > '9') {
         return std::nullopt;
       }
     }
-    return HeaderColumns{false, 0, 0, 0};
+    return Columns{false, 0, {}};
   }
   return std::nullopt;
+}
+
+// After an empty first line, a list export is known by its second, the header of the rows about
+// the list: some of Letterboxd's list exports lack the line that names them.
+template <class Units>
+CsvHeaderVerdict ListInfoFollows(const char* data, std::size_t rowsStart, std::size_t count,
+                                 bool atEnd) {
+  constexpr std::size_t k = Units::kSize;
+  const std::size_t length = kListInfoHeader.size();
+  const std::size_t available = count - rowsStart;
+  const CsvHeaderVerdict plain{CsvHeaderVerdict::kPlainText};
+  if (rowsStart == 0 || !Spells<Units>(data + rowsStart * k, std::min(available, length),
+                                       kListInfoHeader.substr(0, std::min(available, length)))) {
+    return plain;
+  }
+  // The header whole, then its row end (LF or CR LF) or the end of the data.
+  if (available < length + 2 && !atEnd) {
+    return {CsvHeaderVerdict::kNeedMore};
+  }
+  if (available < length) {
+    return plain;
+  }
+  // The end of the data, or a Ctrl-Z that ends it there, ends the row as an LF would.
+  const auto at = [&](std::size_t i) {
+    const char16_t unit = i < available ? Units::At(data + (rowsStart + i) * k) : kLf;
+    return unit == kCtrlZ ? kLf : unit;
+  };
+  const bool rowEnds = at(length) == kLf || (at(length) == kCr && at(length + 1) == kLf) ||
+                       (at(length) == kCr && length + 1 == available);
+  if (!rowEnds) {
+    return plain;
+  }
+  return {CsvHeaderVerdict::kExport, rowsStart * k};
 }
 
 template <class Units>
@@ -168,7 +259,12 @@ CsvHeaderVerdict RecogniseUnits(const char* buffer, std::size_t dataStart, std::
       }
     }
   }
-  if (!HeaderOf<Units>(data, lineEnd)) {
+  if (lineEnd == 0) {
+    CsvHeaderVerdict verdict = ListInfoFollows<Units>(data, rowsStart, count, atEnd);
+    verdict.rowsStart += verdict.kind == CsvHeaderVerdict::kExport ? dataStart : 0;
+    return verdict;
+  }
+  if (!HeaderOf(std::string_view(data, lineEnd))) {
     return plain;
   }
   return {CsvHeaderVerdict::kExport, dataStart + rowsStart * k};
@@ -208,21 +304,21 @@ WatchlistCsv::Columns WatchlistCsv::ColumnsOf(const char* buffer, std::size_t da
     }
     --end;
   }
-  const std::optional<HeaderColumns> columns =
-      HeaderOf<ByteUnits>(buffer + dataStart, end - dataStart);
-  if (!columns) {
-    return {};
-  }
-  return {columns->films, columns->name, columns->year, columns->fields};
+  return HeaderOf(std::string_view(buffer + dataStart, end - dataStart)).value_or(Columns{});
+}
+
+std::size_t WatchlistCsv::Columns::Of(Column what) const {
+  const auto found = std::find(holds.begin(), holds.end(), what);
+  return found == holds.end() ? SIZE_MAX : static_cast<std::size_t>(found - holds.begin());
 }
 
 WatchlistCsv::WatchlistCsv(const char* buffer, std::size_t dataStart, std::size_t rowsStart)
     : position_(rowsStart), out_(dataStart), rowStart_(rowsStart) {
-  const Columns columns = ColumnsOf(buffer, dataStart, rowsStart);
-  inFilms_ = columns.films;
-  nameColumn_ = columns.name;
-  yearColumn_ = columns.year;
-  fieldCount_ = columns.fields;
+  columns_ = ColumnsOf(buffer, dataStart, rowsStart);
+}
+
+const WatchlistCsv::Columns& WatchlistCsv::ListFilmsColumns() {
+  return kListFilms;
 }
 
 }  // namespace zapotine

@@ -185,46 +185,41 @@ void WatchlistCsv::FinishRows(Char* buffer, Sink& sink) {
 
 template <class Units>
 void WatchlistCsv::CloseField(std::size_t start, std::size_t end) {
-  if (field_ == nameColumn_) {
-    name_ = {start, end, doubledQuotes_};
-  } else if (field_ == yearColumn_) {
-    year_ = {start, end, doubledQuotes_};
+  if (field_ < kKnownColumns) {
+    fields_[static_cast<std::size_t>(columns_.holds[field_])] = {start, end, doubledQuotes_};
   }
   ++field_;
 }
 
 template <class Units, class Char, class Sink>
 void WatchlistCsv::EndRow(Char* buffer, std::size_t contentEnd, std::size_t next, Sink& sink) {
-  if (!inFilms_) {
+  if (!columns_.films) {
     if (!malformed_ && Spells<Units>(buffer + rowStart_, (contentEnd - rowStart_) / Units::kSize,
                                      kListFilmsHeader)) {
-      inFilms_ = true;
-      nameColumn_ = 1;
-      yearColumn_ = 2;
-      fieldCount_ = 5;
+      columns_ = ListFilmsColumns();
     }
-  } else if (!malformed_ && field_ >= fieldCount_) {
+  } else if (!malformed_ && field_ >= columns_.fields) {
     FilmRow<Units>(buffer, contentEnd, next, sink);
   }
   state_ = State::kFieldStart;
   rowStart_ = next;
   field_ = 0;
   malformed_ = false;
-  name_ = {};
-  year_ = {};
+  fields_ = {};
 }
 
 template <class Units>
 void WatchlistCsv::FilmRow(char* buffer, std::size_t /*contentEnd*/, std::size_t /*next*/,
                            CsvTitleSink& sink) {
-  WriteTitle<Units>(buffer, sink, name_, year_);
+  EndFilm<Units>(buffer, sink, fields_);
 }
 
 template <class Units>
 void WatchlistCsv::FilmRow(const char* buffer, std::size_t contentEnd, std::size_t next,
                            RecordSearch& search) {
   search.title.clear();
-  AppendTitle(buffer, name_, year_, search.title);
+  AppendTitle(buffer, fields_[static_cast<std::size_t>(Column::kName)],
+              fields_[static_cast<std::size_t>(Column::kYear)], search.title);
   search.stopped = !search.sink.Record({rowStart_, contentEnd, next, search.title});
 }
 

@@ -42,6 +42,32 @@ inline void CopyBack(char* buffer, std::size_t to, std::size_t from, std::size_t
 }  // namespace
 
 template <class Units>
+void WatchlistCsv::EndFilm(char* buffer, CsvTitleSink& sink, const RowFields& fields) {
+  if (facts_ != nullptr) {
+    KeepFacts(buffer, fields);
+  }
+  WriteTitle<Units>(buffer, sink, fields[static_cast<std::size_t>(Column::kName)],
+                    fields[static_cast<std::size_t>(Column::kYear)]);
+}
+
+// Before the title is written: it may cover these fields.
+void WatchlistCsv::KeepFacts(const char* buffer, const RowFields& fields) {
+  std::string unquoted[kColumnKinds];
+  const auto text = [&](Column column) -> std::string_view {
+    const Span& field = fields[static_cast<std::size_t>(column)];
+    const std::string_view bytes(buffer + field.start, field.end - field.start);
+    if (!field.doubledQuotes || bytes.find('"') == std::string_view::npos) {
+      return bytes;
+    }
+    std::string& single = unquoted[static_cast<std::size_t>(column)];
+    AppendTitle(buffer, field, {}, single);
+    return single;
+  };
+  facts_->Add(
+      {text(Column::kMinutes), text(Column::kYear), text(Column::kGenres), text(Column::kKind)});
+}
+
+template <class Units>
 void WatchlistCsv::WriteTitle(char* buffer, CsvTitleSink& sink, const Span& name,
                               const Span& year) {
   constexpr std::size_t k = Units::kSize;
@@ -105,8 +131,8 @@ void WatchlistCsv::AppendTitle(const char* buffer, const Span& name, const Span&
   }
 }
 
-// The title of a row both the block scanner and the byte by byte parse end.
-template void WatchlistCsv::WriteTitle<ByteUnits>(char* buffer, CsvTitleSink& sink,
-                                                  const Span& name, const Span& year);
+// The film row both the block scanner and the byte by byte parse end.
+template void WatchlistCsv::EndFilm<ByteUnits>(char* buffer, CsvTitleSink& sink,
+                                               const RowFields& fields);
 
 }  // namespace zapotine

@@ -1,7 +1,9 @@
 #include "ui/context_menu.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <string>
 
 #include "titles/utf16.h"
 #include "ui/win/text.h"
@@ -16,6 +18,7 @@ constexpr const wchar_t* kPutBackText = L"&Remettre dans la liste\tCtrl+Z";
 constexpr std::array kItems = {
     MenuItem{MenuCommand::MarkSeen, L"&Vu ! Retirer ce film de la liste\tSuppr"},
     MenuItem{MenuCommand::PutBack, kPutBackText},
+    MenuItem{MenuCommand::Tonight, L"Ce s&oir"},
     MenuItem{MenuCommand::None, L"-"},
     MenuItem{MenuCommand::Choose, L"&Choisir le fichier de données"},
     MenuItem{MenuCommand::Edit, L"&Editer le fichier de données"},
@@ -45,9 +48,36 @@ win::MenuHandle BuildContextMenu() {
       AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
       continue;
     }
+    if (item.command == MenuCommand::Tonight) {
+      // Filled each time the menu opens; the menu owns it from here on.
+      // Its id is its command's too, so that it is found as every other item is.
+      const HMENU submenu = CreatePopupMenu();
+      std::wstring text = item.text;
+      MENUITEMINFOW info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_ID | MIIM_STRING | MIIM_SUBMENU;
+      info.wID = static_cast<UINT>(item.command);
+      info.hSubMenu = submenu;
+      info.dwTypeData = text.data();
+      if (submenu == nullptr ||
+          !InsertMenuItemW(menu.get(), static_cast<UINT>(GetMenuItemCount(menu.get())), TRUE,
+                           &info)) {
+        // Not yet the menu's: it goes here.
+        win::MenuHandle{submenu};
+        throw std::runtime_error("Impossible de créer le menu contextuel");
+      }
+      continue;
+    }
     AppendMenuW(menu.get(), MF_STRING, static_cast<UINT_PTR>(item.command), item.text);
   }
   return menu;
+}
+
+HMENU TonightSubmenu(HMENU menu) {
+  const auto at = std::find_if(kItems.begin(), kItems.end(), [](const MenuItem& item) {
+    return item.command == MenuCommand::Tonight;
+  });
+  return GetSubMenu(menu, static_cast<int>(at - kItems.begin()));
 }
 
 void ShowSoundsSwitch(HMENU menu, bool on) {

@@ -22,6 +22,7 @@ enum class MenuCommand : UINT {
   MarkSeen,
   PutBack,
   Sounds,
+  Tonight,  // the "Ce soir" submenu, whose items have ids of their own (ui/tonight_menu.h)
 };
 
 struct MenuItem {
@@ -30,6 +31,9 @@ struct MenuItem {
 };
 
 win::MenuHandle BuildContextMenu();
+
+// The "Ce soir" submenu of a menu BuildContextMenu made.
+HMENU TonightSubmenu(HMENU menu);
 
 // The menu's items in their order, separators included. "Remettre" shows the title it puts back
 // (see PutBackItemText); here it has none.

@@ -8,6 +8,7 @@
 
 #include "ui/edit_command.h"
 #include "ui/error_report.h"
+#include "ui/tonight_menu.h"
 #include "ui/win/dpi.h"
 #include "ui/win/fonts.h"
 #include "ui/win/mci_sound.h"
@@ -40,6 +41,8 @@ constexpr int kRetries = 6;
 // Sent by "Un autre..." to its window for a key the window answers: Delete, Ctrl+Z.
 constexpr UINT kAnotherButtonShortcut = WM_APP + 3;
 
+constexpr wchar_t kCaption[] = L"Qu'est-ce qu'on regarde ???";
+
 // The layout, in pixels at 96 dots per inch.
 constexpr SIZE kClientSize{695, 95};
 constexpr RECT kTitleLabel{32, 48, 32 + 625, 48 + 41};
@@ -71,7 +74,7 @@ MainWindow::MainWindow(win::SystemLookSource readLook)
       palette_(PaletteFor(readLook())) {
   const auto white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   const auto icon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
-  CreateWindowOf({L"ZapotineMain", white, icon}, L"Qu'est-ce qu'on regarde ???", kStyle, kExStyle,
+  CreateWindowOf({L"ZapotineMain", white, icon}, kCaption, kStyle, kExStyle,
                  {CW_USEDEFAULT, CW_USEDEFAULT, 0, 0}, nullptr);
   // The label is drawn by this window: centred, never wrapped, "&" shown as it is.
   // It stays a static control holding the shown text: that text is what screen readers read.
@@ -202,6 +205,8 @@ std::optional<FileName> MainWindow::RunOpenDialog() {
 
 void MainWindow::ShowContextMenu(MenuOpening opening) {
   UpdateContextMenu(contextMenu_.get(), reveal_.FinishedEntry() >= 0, seenFilms_.TitleToPutBack());
+  offer_ = OfferOf(titles_);
+  FillTonightMenu(TonightSubmenu(contextMenu_.get()), offer_, choice_);
   if (opening == MenuOpening::Mouse) {
     return RunMenuCommand(PopupAtCursor(contextMenu_.get(), hwnd()));
   }
@@ -213,6 +218,9 @@ void MainWindow::ShowContextMenu(MenuOpening opening) {
 }
 
 void MainWindow::RunMenuCommand(MenuCommand command) {
+  if (const auto tonight = TonightChoiceFor(static_cast<UINT>(command), offer_, choice_)) {
+    return ChooseTonight(*tonight);
+  }
   switch (command) {
     case MenuCommand::Choose:
       return ChooseDataFile();
@@ -230,13 +238,61 @@ void MainWindow::RunMenuCommand(MenuCommand command) {
       return MarkSeen();
     case MenuCommand::PutBack:
       return PutBack();
+    case MenuCommand::Tonight:
     case MenuCommand::None:
       return;
   }
 }
 
+void MainWindow::ChooseTonight(const FilmChoice& choice) {
+  KeptFilms kept = FilmsKept(titles_, choice);
+  if (kept.count == 0) {
+    MessageBoxW(hwnd(), L"Aucun film de la liste ne répond à ce choix.", L"Ce soir",
+                MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  choice_ = choice;
+  reveal_.KeepOnly(titles_.TitleCount(), std::move(kept.bits));
+  ShowChoiceInCaption(kept.count);
+  PickAnother();
+}
+
+void MainWindow::FollowChoice() {
+  if (choice_.IsEmpty()) {
+    return;
+  }
+  offer_ = OfferOf(titles_);
+  choice_ = FittedTo(choice_, offer_);
+  KeptFilms kept = FilmsKept(titles_, choice_);
+  if (kept.count == 0) {
+    // Nothing fits any more: the whole list again.
+    choice_ = {};
+    kept = FilmsKept(titles_, choice_);
+  }
+  reveal_.KeepOnly(titles_.TitleCount(), std::move(kept.bits));
+  ShowChoiceInCaption(kept.count);
+}
+
+void MainWindow::ShowChoiceInCaption(std::int32_t kept) {
+  if (choice_.IsEmpty()) {
+    SetWindowTextW(hwnd(), kCaption);
+    return;
+  }
+  const std::wstring caption = std::wstring(kCaption) + L" \u2014 " +
+                               std::wstring(win::WideView(ChoiceSummary(choice_, offer_, kept)));
+  SetWindowTextW(hwnd(), caption.c_str());
+}
+
 void MainWindow::PickFromLoaded(const std::optional<FileName>& loaded) {
   seenFilms_.ListLoaded(loader_.LoadedStamp());
+  // "Recharger" keeps the choice; another file, named in a box on the way, clears it.
+  if (loaded && *loaded != loadedFile_) {
+    choice_ = {};
+  }
+  if (choice_.IsEmpty()) {
+    ShowChoiceInCaption(0);
+  }
+  FollowChoice();
   if (loaded) {
     loadedFile_ = *loaded;
     PickAnother();
@@ -296,6 +352,7 @@ void MainWindow::FollowDataFile() {
     reveal_.CarryRoundOver(titles_, reread);
     titles_ = std::move(reread);
     followed_.Read(opened->stamp);
+    FollowChoice();
     throw;
   } catch (const InOutError&) {
     return LookAtDataFileLater();
@@ -303,9 +360,12 @@ void MainWindow::FollowDataFile() {
   reveal_.CarryRoundOver(titles_, reread);
   titles_ = std::move(reread);
   followed_.Read(opened->stamp);
+  FollowChoice();
 }
 
 void MainWindow::OpenChosenDataFile(const FileName& chosen) {
+  // Choosing, dropping or naming a file clears "Ce soir", the same file's included.
+  choice_ = {};
   LoadAndPick([&] { return loader_.LoadChosen(chosen); });
 }
 
@@ -348,6 +408,7 @@ void MainWindow::MarkSeen() {
   // The list in memory is already the file's new content: the change it makes is not read again.
   followed_.NoteOwnWrite(seenFilms_.ListStamp());
   reveal_.MarkSeen(outcome.entry, outcome.listKept);
+  FollowChoice();
 }
 
 void MainWindow::PutBack() {
@@ -360,6 +421,7 @@ void MainWindow::PutBack() {
   }
   followed_.NoteOwnWrite(seenFilms_.ListStamp());
   reveal_.PutBack(titles_, outcome.entry, outcome.listKept);
+  FollowChoice();
 }
 
 bool MainWindow::OnShortcut(WPARAM key) {

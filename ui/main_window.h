@@ -9,6 +9,7 @@
 #include "app/loading.h"
 #include "app/seen_films.h"
 #include "settings/settings.h"
+#include "titles/film_choice.h"
 #include "titles/reveal.h"
 #include "titles/title_list.h"
 #include "ui/about_box.h"
@@ -77,6 +78,14 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   void MarkSeen();
   // "Remettre": the title "Vu !" took out last comes back.
   void PutBack();
+  // "Ce soir": `choice` from now on, and a title drawn among the films it keeps; when it keeps
+  // none, a box says so and nothing changes.
+  void ChooseTonight(const FilmChoice& choice);
+  // After the list changed: the choice less what the list no longer offers (none at all when no
+  // film fits any more), the draws within its films, the caption.
+  void FollowChoice();
+  // The program's caption, then what "Ce soir" chose and how many films it keeps.
+  void ShowChoiceInCaption(std::int32_t kept);
   // Delete and Ctrl+Z, wherever the window's keyboard focus is.
   bool OnShortcut(WPARAM key);
 
@@ -130,6 +139,9 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   SeenFilms seenFilms_{fileSystem_};
   // The file the list was read from.
   FileName loadedFile_;
+  // What "Ce soir" keeps, for the whole run and never stored, and what the list offers.
+  FilmChoice choice_;
+  ChoiceOffer offer_;
 
   // The window's parts.
   HWND titleLabel_ = nullptr;

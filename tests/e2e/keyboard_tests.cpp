@@ -123,8 +123,9 @@ TEST_SUITE("the keyboard and the mouse") {
     CHECK(bounds.top == button.bottom);
     CHECK(LabelStays(*run.app, shown));
 
-    // The first item is selected: two Downs reach "Choisir le fichier de données", after "Vu !"
-    // and "Remettre" (a separator is passed over).
+    // The first item is selected: three Downs reach "Choisir le fichier de données", after "Vu !",
+    // "Remettre" and "Ce soir" (a separator is passed over).
+    PostKey(menu, VK_DOWN);
     PostKey(menu, VK_DOWN);
     PostKey(menu, VK_DOWN);
     PostKey(menu, VK_RETURN);

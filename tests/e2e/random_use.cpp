@@ -69,6 +69,7 @@ void RandomUse::Step(int number) {
       chosen->run == &RandomUse::PutBackByMenu || chosen->run == &RandomUse::PutBackByCtrlZ;
 
   const auto started = std::chrono::steady_clock::now();
+  drew_ = false;
   (this->*chosen->run)();
   if (!chosen->keepsLabel && !seenAction) {
     seenOnScreen_.reset();  // a new title, or a load
@@ -78,6 +79,7 @@ void RandomUse::Step(int number) {
   WaitAlone();
   CheckRemembered();
   CheckTitlesKept();
+  FitChoice();
   if (chosen->keepsLabel && wasSettled &&
       !HoldsFor([&] { return app_->LabelText() == shown && Settled(); }, 200ms)) {
     Fail("the label changed: it showed \"" + Utf8FromWide(shown) + "\", now \"" +
@@ -85,6 +87,7 @@ void RandomUse::Step(int number) {
   }
   if (settleAfter) {
     CheckSettled();
+    CheckKeptByChoice();
   }
   const auto took =
       std::chrono::duration_cast<Milliseconds>(std::chrono::steady_clock::now() - started);

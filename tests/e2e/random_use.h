@@ -79,11 +79,17 @@ class RandomUse {
   void PutBackByCtrlZ() { PutBack(false); }
   void MarkSeen(bool byMenu);
   void PutBack(bool byMenu);
+  // "Ce soir": the whole list, every era, or a decade the titles end with.
+  void Tonight();
 
   // Their parts.
   void PressAnother(WORD key);
   void CheckPressTaken(bool wasSettled);
   void Loaded(const fs::path& file) {
+    // Another file clears the choice; the same one read again keeps it.
+    if (file != data_) {
+      decade_ = 0;
+    }
     data_ = file;
     titles_ = shelf_.Titles(file);
     replaced_.clear();
@@ -122,6 +128,12 @@ class RandomUse {
   // The label holds a whole title in navy, or the title "Vu !" took out, in grey.
   bool Settled() const;
   void CheckTitlesKept();
+  // The choice less a decade the list no longer has, as the program fits it after a change.
+  void FitChoice();
+  // The title drawn last is one the choice keeps.
+  void CheckKeptByChoice();
+  // The decades the titles of the list end with, oldest first.
+  std::vector<int> Decades() const;
 
   Dice dice_;
   Shelf shelf_;
@@ -137,6 +149,10 @@ class RandomUse {
   // The data file was saved from the editor since the load: where "Remettre" puts a title back is
   // the program's to choose.
   bool listStale_ = false;
+  // The era "Ce soir" keeps, 0 for none, as far as the person knows it (left at 0 when the program
+  // may have cleared it); and whether this step drew a title, which must then be of it.
+  int decade_ = 0;
+  bool drew_ = false;
 };
 
 }  // namespace zapotine::e2e

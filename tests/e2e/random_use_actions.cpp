@@ -42,15 +42,18 @@ const std::vector<RandomUse::Action> RandomUse::kActions = {
     {"Vu ! with Delete", 3, &RandomUse::MarkSeenByDelete, false},
     {"Remettre from the menu", 3, &RandomUse::PutBackByMenu, false},
     {"Remettre with Ctrl+Z", 3, &RandomUse::PutBackByCtrlZ, false},
+    {"Ce soir: an era, every era or the whole list", 4, &RandomUse::Tonight, false},
 };
 
 void RandomUse::AnotherClick() {
+  drew_ = true;
   const bool wasSettled = app_->RevealDone(Showable());
   Click(app_->Button());
   CheckPressTaken(wasSettled);
 }
 
 void RandomUse::AnotherBurst() {
+  drew_ = true;
   const int presses = 2 + dice_.Roll(4);
   std::vector<int> gaps;
   for (int i = 1; i < presses; ++i) {
@@ -67,6 +70,7 @@ void RandomUse::AnotherBurst() {
 }
 
 void RandomUse::PressAnother(WORD key) {
+  drew_ = true;
   TakeKeyboard(Main(), "the main window");
   const bool wasSettled = app_->RevealDone(Showable());
   PressKeys({key});
@@ -135,8 +139,9 @@ void RandomUse::ShiftF10() {
     }
     return;
   }
-  // The first item is selected: past "Vu !" and "Remettre", Enter chooses a data file.
+  // The first item is selected: past "Vu !", "Remettre" and "Ce soir", Enter chooses a data file.
   Note("Enter, the dialog cancelled");
+  PressKeys({VK_DOWN});
   PressKeys({VK_DOWN});
   PressKeys({VK_DOWN});
   PressKeys({VK_RETURN});
@@ -163,6 +168,7 @@ void RandomUse::ChooseFile() {
   ChooseInMenu(MenuCommand::Choose);
   const HWND dialog = WaitModal(app_->WaitOpenDialog(), "the file dialog");
   OpenInDialog(dialog, file);
+  decade_ = 0;  // a file chosen clears the choice, the same one's included
   Loaded(file);
 }
 
@@ -296,7 +302,8 @@ void RandomUse::Drop() {
   if (!DropFiles(app_->process(), Main(), names)) {
     Fail("the drop could not be made");
   }
-  // The first of them opens.
+  // The first of them opens, and the choice goes.
+  decade_ = 0;
   Loaded(files.front());
 }
 
@@ -323,6 +330,7 @@ void RandomUse::QuitAndStartAgain() {
     shelf_.Remove(data_);
   }
   app_.reset();
+  decade_ = 0;  // never stored
   app_.emplace(gProgram, shelf_.folder());
   if (missing) {
     Recover(true);
@@ -416,6 +424,46 @@ void RandomUse::PutBack(bool byMenu) {
     Note("then Vu ! on the title on screen");
     MarkSeen(markByMenu);
   }
+}
+
+void RandomUse::Tonight() {
+  const std::vector<int> decades = Decades();
+  // The submenu's items, separators left out: the whole list first, "Toutes les époques" sixth,
+  // then the decades; a list without years offers only the whole list.
+  int item = 0;
+  int decade = 0;
+  const int roll = decades.empty() ? 0 : dice_.Roll(static_cast<int>(decades.size()) + 2);
+  if (roll == 1) {
+    item = 5;
+  } else if (roll >= 2) {
+    item = 6 + roll - 2;
+    decade = decades[static_cast<std::size_t>(roll - 2)];
+  }
+  Note(item == 0   ? "Toute la liste"
+       : item == 5 ? "Toutes les époques"
+                   : "Années " + std::to_string(decade));
+  RestHandOnButton();
+  const HWND menu = app_->OpenMenu();
+  if (menu == nullptr) {
+    Fail("the context menu did not open");
+  }
+  // Vu !, Remettre, then Ce soir, whose submenu opens with its first item selected.
+  for (int i = 0; i < 3; ++i) {
+    PostKey(menu, VK_DOWN);
+  }
+  PostKey(menu, VK_RIGHT);
+  if (!WaitFor([&] { return TopWindows(app_->pid(), L"#32768", true).size() == 2; })) {
+    Fail("the Ce soir submenu did not open");
+  }
+  for (int i = 0; i < item; ++i) {
+    PostKey(menu, VK_DOWN);
+  }
+  PostKey(menu, VK_RETURN);
+  if (!WaitFor([&] { return TopWindows(app_->pid(), L"#32768", true).empty(); })) {
+    Fail("the context menu did not close");
+  }
+  decade_ = decade;
+  drew_ = true;
 }
 
 }  // namespace zapotine::e2e

@@ -108,4 +108,53 @@ void RandomUse::CheckSettled() {
        "; the file's titles:" + expected);
 }
 
+namespace {
+
+// The decade of a title that ends with " (YYYY)", 0 for none: as the program reads a plain list.
+int DecadeOfTitle(const std::wstring& title) {
+  if (title.size() < 7 || title.compare(title.size() - 7, 2, L" (") != 0 || title.back() != L')') {
+    return 0;
+  }
+  int year = 0;
+  for (std::size_t i = title.size() - 5; i < title.size() - 1; ++i) {
+    if (title[i] < L'0' || title[i] > L'9') {
+      return 0;
+    }
+    year = year * 10 + (title[i] - L'0');
+  }
+  return year >= 1870 && year <= 2099 ? year / 10 * 10 : 0;
+}
+
+}  // namespace
+
+std::vector<int> RandomUse::Decades() const {
+  std::vector<int> decades;
+  for (const std::wstring& title : titles_) {
+    const int decade = DecadeOfTitle(title);
+    if (decade != 0 && std::find(decades.begin(), decades.end(), decade) == decades.end()) {
+      decades.push_back(decade);
+    }
+  }
+  std::sort(decades.begin(), decades.end());
+  return decades;
+}
+
+void RandomUse::FitChoice() {
+  const std::vector<int> decades = Decades();
+  if (std::find(decades.begin(), decades.end(), decade_) == decades.end()) {
+    decade_ = 0;
+  }
+}
+
+void RandomUse::CheckKeptByChoice() {
+  if (!drew_ || decade_ == 0 || seenOnScreen_) {
+    return;
+  }
+  const std::wstring shown = app_->LabelText();
+  if (DecadeOfTitle(shown) != decade_) {
+    Fail("Ce soir keeps the " + std::to_string(decade_) + "s, but the title drawn is \"" +
+         Utf8FromWide(shown) + "\"");
+  }
+}
+
 }  // namespace zapotine::e2e

@@ -94,6 +94,9 @@ void RandomUse::Recover(bool sameNameReturns) {
       CancelDialog(dialog, cancelWay);
       continue;
     }
+    // Whatever opens now, the program may have let the choice go: the person no longer counts on
+    // it.
+    decade_ = 0;
     if (sameName) {
       // Cancelling tries the same name again, which opens now.
       shelf_.Rewrite(data_);

@@ -146,6 +146,10 @@ void Shelf::Fill(const fs::path& file) {
       title += L" / " + title + L" / " + title;
     }
     title += L" n\u00b0" + std::to_wstring(number) + L"." + std::to_wstring(i + 1);
+    // Half of them end with a year, which "Ce soir" chooses by; three decades.
+    if (dice_.Chance(50)) {
+      title += L" (" + std::to_wstring(1950 + 20 * dice_.Roll(3) + dice_.Roll(10)) + L")";
+    }
     text += title;
     if (i + 1 < count || dice_.Chance(50)) {
       text += lineEnd;

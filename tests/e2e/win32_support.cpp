@@ -259,6 +259,16 @@ void ClickOn(HWND window, MouseButton button) {
   SendInput(static_cast<UINT>(std::size(inputs)), inputs, sizeof(INPUT));
 }
 
+void PressAt(POINT at, MouseButton button) {
+  const bool left = button == MouseButton::Left;
+  INPUT inputs[] = {
+      MouseInput(at, MOUSEEVENTF_MOVE),
+      MouseInput(at, left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN),
+      MouseInput(at, left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP),
+  };
+  SendInput(static_cast<UINT>(std::size(inputs)), inputs, sizeof(INPUT));
+}
+
 void MoveCursorTo(POINT at) {
   INPUT move = MouseInput(at, MOUSEEVENTF_MOVE);
   SendInput(1, &move, sizeof move);

@@ -118,6 +118,8 @@ inline void RightClickOn(HWND window) {
 }
 // Moves the real cursor to `at`, in screen coordinates.
 void MoveCursorTo(POINT at);
+// Moves the real cursor to `at`, in screen coordinates, and presses and releases `button` there.
+void PressAt(POINT at, MouseButton button);
 POINT CursorPosition();
 // Presses `keys` in order and releases them in reverse through the system's input, as fingers
 // would: they go to the window with the keyboard focus.

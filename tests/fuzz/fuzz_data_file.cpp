@@ -1,5 +1,6 @@
 // Fuzzes the data file reader against a byte-by-byte model of the reading rules, in every encoding,
-// and the UTF-8 check's fast way against its byte-by-byte way.
+// an export's titles and the facts of its films included, and the UTF-8 check's fast way against
+// its byte-by-byte way.
 //
 // Input: one control byte, then what it asks for, then the file's content.
 //   control bits 0-2: how many slice-size bytes follow (each: a read of 1 to 256 bytes, in turn);
@@ -157,6 +158,14 @@ void Check(std::string_view input) {
   }
   if (titles.TitleCount() != static_cast<std::int32_t>(expected.titles.size())) {
     Fail("TitleCount differs from the number of titles");
+  }
+  // An export's facts, from whichever way of the parse read each row, are the model's.
+  if ((titles.Facts() != nullptr) != (titles.DataKind() == ListData::kExportTitles)) {
+    Fail("facts kept for a plain list, or none for an export");
+  }
+  if (titles.Facts() != nullptr &&
+      testing::FactsOfList(titles) != testing::ModelFactsOf(expected.films)) {
+    Fail("an export's facts differ from the model");
   }
 }
 

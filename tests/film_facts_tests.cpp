@@ -1,0 +1,220 @@
+#include <doctest/doctest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes.h"
+#include "tests/data_file_model.h"
+#include "titles/data_file.h"
+#include "titles/film_facts.h"
+
+using namespace zapotine;
+using namespace zapotine::testing;
+
+namespace {
+
+struct FactsCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> titles;
+  std::vector<ModelFacts> facts;
+};
+
+const std::string kImdb =
+    "Position,Const,Created,Modified,Description,Title,Original Title,URL,Title Type,IMDb "
+    "Rating,Runtime (mins),Year,Genres,Num Votes,Release Date,Directors,Your Rating,Date Rated\n";
+const std::string kImdbRatings =
+    "Const,Your Rating,Date Rated,Title,Original Title,URL,Title Type,IMDb Rating,Runtime "
+    "(mins),Year,Genres,Num Votes,Release Date,Directors\r\n";
+const std::string kImdbOlder =
+    "position,const,created,modified,description,Title,Title type,Directors,You rated,IMDb "
+    "Rating,Runtime (mins),Year,Genres,Num. Votes,Release Date (month/day/year),URL\n";
+// As IMDb wrote its lists from 2012 to 2017: every name quoted.
+const std::string kImdbQuoted =
+    "\"position\",\"const\",\"created\",\"modified\",\"description\",\"Title\",\"Title type\","
+    "\"Directors\",\"You rated\",\"IMDb Rating\",\"Runtime (mins)\",\"Year\",\"Genres\","
+    "\"Num. Votes\",\"Release Date (month/day/year)\",\"URL\"\r\n";
+
+const std::vector<FactsCase> kCases = {
+    {"an IMDb list, every column",
+     kImdb + "1,tt0211915,c,m,,Amélie,Le Fabuleux Destin,u,Movie,8.3,122,2001,\"Comedy, "
+             "Romance\",1,2001-04-25,Jeunet,,\n"
+             "2,tt1,c,m,,Sherlock,,u,TV Series,9.1,88,2010,\"Crime, Drama, Mystery\",1,,,,\n"
+             "3,tt2,c,m,,Sans rien,,u,,,,,,,,,,\n",
+     {"Amélie (2001)", "Sherlock (2010)", "Sans rien"},
+     {{122, 2001, {"comedy", "romance"}, false},
+      {88, 2010, {"crime", "drama", "mystery"}, true},
+      {0, 0, {}, false}}},
+    {"IMDb ratings, CR LF",
+     kImdbRatings + "tt8946378,8,d,\"Knives Out\",,u,Movie,7.9,130,2019,\"Comedy, Crime\",1,,R\r\n"
+                    "tt3,7,d,Court,,u,Short,7,12,1999,Animation,1,,R\r\n",
+     {"Knives Out (2019)", "Court (1999)"},
+     {{130, 2019, {"comedy", "crime"}, false}, {12, 1999, {"animation"}, true}}},
+    {"IMDb's older list, unquoted",
+     kImdbOlder + "1,tt0062136,c,,,Playtime,Feature Film,Tati,,7.8,124,1967,comedy,1,d,u\n",
+     {"Playtime (1967)"},
+     {{124, 1967, {"comedy"}, false}}},
+    {"IMDb's list of 2012-2017, names quoted",
+     kImdbQuoted +
+         "\"1\",\"tt0062136\",\"c\",\"\",\"\",\"Playtime\",\"Feature Film\",\"Tati\",\"\","
+         "\"7.8\",\"124\",\"1967\",\"comedy, music\",\"1\",\"d\",\"u\"\r\n"
+         "\"2\",\"tt4\",\"c\",\"\",\"\",\"Twin Peaks\",\"TV Series\",\"Lynch\",\"\",\"8.8\","
+         "\"47\",\"1990\",\"Drama\",\"1\",\"d\",\"u\"\r\n",
+     {"Playtime (1967)", "Twin Peaks (1990)"},
+     {{124, 1967, {"comedy", "music"}, false}, {47, 1990, {"drama"}, true}}},
+    {"a Letterboxd watchlist says only the year",
+     "Date,Name,Year,Letterboxd URI\r\nd,Alien,1979,u\r\nd,Sans date,,u\r\n",
+     {"Alien (1979)", "Sans date"},
+     {{0, 1979, {}, false}, {0, 0, {}, false}}},
+    {"a Letterboxd list export without its first line",
+     "\r\nDate,Name,Tags,URL,Description\r\n2024-02-01,Mes films,,https://boxd.it/l,\r\n\r\n"
+     "Position,Name,Year,URL,Description\r\n1,Playtime,1967,https://boxd.it/a,\r\n",
+     {"Playtime (1967)"},
+     {{0, 1967, {}, false}}},
+    {"genres in every spelling are one genre each",
+     kImdb + "1,t,c,m,,A,,u,movie,,90,1950,\"Sci-Fi, sci_fi,SCI FI , Film-Noir\",,,,,\n"
+             "2,t,c,m,,B,,u,tvMiniSeries,,91,1951,\" film noir ,,\",,,,,\n",
+     {"A (1950)", "B (1951)"},
+     {{90, 1950, {"filmnoir", "scifi"}, false}, {91, 1951, {"filmnoir"}, true}}},
+    {"what is no runtime, no year, no type",
+     kImdb + "1,t,c,m,,A,,u,Video Game,,1 h,1869,Action,,,,,\n"
+             "4,t,c,m,,D,,u,Movie,,65535,1950,,,,,,\n"
+             "2,t,c,m,,B,,u, tv_special ,,0,2100,,,,,,\n"
+             "3,t,c,m,,C,,u,Video,, 95 ,\" 2099\",,,,,,\n",
+     {"A (1869)", "D (1950)", "B (2100)", "C ( 2099)"},
+     {{0, 0, {"action"}, true}, {0, 1950, {}, false}, {0, 0, {}, true}, {95, 2099, {}, false}}},
+    {"a row cut short or malformed gives no film",
+     kImdb + "1,t,c,m,,A,,u,Movie,,100,2000,Drama\n"
+             "2,t,c,m,,B\"x,,u,Movie,,100,2000,Drama,,,,,\n"
+             "3,t,c,m,,C,,u,Movie,,100,2000,\"Drama, War\",,,,,\n",
+     {"C (2000)"},
+     {{100, 2000, {"drama", "war"}, false}}},
+};
+
+}  // namespace
+
+TEST_CASE("an export's films say their runtime, year, genres and type, in both ways of the parse") {
+  for (const FactsCase& c : kCases) {
+    // A row padded long enough that its fields fall to the 64-byte blocks, and short ones that
+    // stay byte by byte.
+    for (const std::size_t slice : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
+      const std::string name = c.name;
+      CAPTURE(name);
+      CAPTURE(slice);
+      const TitleList titles = ListOf(c.bytes, slice);
+      CHECK(TitlesOf(titles) == c.titles);
+      CHECK(FactsOfList(titles) == c.facts);
+      const ModelList model = ModelRead(c.bytes);
+      CHECK(ModelFactsOf(model.films) == c.facts);
+    }
+  }
+}
+
+TEST_CASE("fields long enough for the block scanner give the same facts") {
+  for (std::size_t pad = 0; pad < 140; pad += 3) {
+    const std::string padding(pad, 'p');
+    const std::string bytes = kImdb + "1,t,c,m," + padding + ",Alien,,u,Movie,,117,1979,\"" +
+                              padding + "Horror, Sci-Fi\",,,,,\n2,t,c,m,,Ran,,u,TV Movie,,162," +
+                              "1985,\"Drama\"\"x\",,,,," + padding + "\n";
+    CAPTURE(pad);
+    const TitleList titles = ListOf(bytes);
+    const std::vector<ModelFacts> expected = {{117, 1979, {padding + "horror", "scifi"}, false},
+                                              {162, 1985, {"drama\"x"}, false}};
+    CHECK(FactsOfList(titles) == expected);
+    CHECK(ModelFactsOf(ModelRead(bytes).films) == expected);
+  }
+}
+
+TEST_CASE("past 64 genres the others are not told apart") {
+  std::string bytes = kImdb;
+  for (int i = 0; i < 70; ++i) {
+    bytes +=
+        "1,t,c,m,,F" + std::to_string(i) + ",,u,Movie,,,,\"G" + std::to_string(i) + ",g0\",,,,,\n";
+  }
+  const TitleList titles = ListOf(bytes);
+  REQUIRE(titles.Facts() != nullptr);
+  CHECK(titles.Facts()->Genres().size() == ListFacts::kMaxGenres);
+  CHECK(FactsOfList(titles) == ModelFactsOf(ModelRead(bytes).films));
+  CHECK(FactsOfList(titles).back().genres == std::vector<std::string>{"g0"});
+}
+
+TEST_CASE("what the list says it has, and a plain list has no facts at all") {
+  const TitleList imdb = ListOf(kCases[0].bytes);
+  REQUIRE(imdb.Facts() != nullptr);
+  CHECK(imdb.Facts()->SaysMinutes());
+  CHECK(imdb.Facts()->SaysYears());
+  CHECK(imdb.Facts()->SaysKinds());
+  const TitleList letterboxd = ListOf(kCases[4].bytes);
+  REQUIRE(letterboxd.Facts() != nullptr);
+  CHECK_FALSE(letterboxd.Facts()->SaysMinutes());
+  CHECK(letterboxd.Facts()->SaysYears());
+  CHECK_FALSE(letterboxd.Facts()->SaysKinds());
+  CHECK(letterboxd.Facts()->Genres().empty());
+  CHECK(ListOf("Alien (1979)\r\nBrazil\r\n").Facts() == nullptr);
+  // An export without films: its one empty title says nothing.
+  const TitleList empty = ListOf("Date,Name,Year,Letterboxd URI\r\n");
+  REQUIRE(empty.Facts() != nullptr);
+  CHECK(empty.Facts()->Count() == 1);
+  CHECK_FALSE(empty.Facts()->SaysYears());
+}
+
+TEST_CASE("a list export needs its second line when its first is empty") {
+  struct Plain {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Plain> plains = {
+      {"an empty first line, then films", "\r\nAlien\r\n"},
+      {"another second line", "\nDate,Name,Tags,URL\n1,A,2000,u,\n"},
+      {"the second line longer", "\nDate,Name,Tags,URL,Descriptions\n"},
+      {"nothing but an empty line", "\r\n"},
+  };
+  for (const Plain& p : plains) {
+    const std::string name = p.name;
+    CAPTURE(name);
+    for (const std::size_t slice : {std::size_t{1}, std::size_t{1} << 20}) {
+      const TitleList titles = ListOf(p.bytes, slice);
+      CHECK(titles.DataKind() == ListData::kFileBytes);
+      CHECK(TitlesOf(titles) == ModelRead(p.bytes).titles);
+    }
+  }
+  for (const std::string list :
+       {"\nDate,Name,Tags,URL,Description", "\nDate,Name,Tags,URL,Description\r\x1A",
+        "\xEF\xBB\xBF\r\nDate,Name,Tags,URL,Description\x1A"}) {
+    for (const std::size_t slice : {std::size_t{1}, std::size_t{1} << 20}) {
+      CAPTURE(slice);
+      CHECK(ListOf(list, slice).DataKind() == ListData::kExportTitles);
+      CHECK(TitlesOf(ListOf(list, slice)) == std::vector<std::string>{""});
+    }
+  }
+}
+
+TEST_CASE("a plain title's year is the \" (YYYY)\" it ends with") {
+  struct YearCase {
+    std::string title;
+    int year;
+  };
+  const std::vector<YearCase> cases = {
+      {"Playtime (1967)", 1967}, {"(1870)", 0},   {" (1870)", 1870}, {"A (2099)", 2099},
+      {"A (2100)", 0},           {"A (1869)", 0}, {"A (1967) ", 0},  {"A(1967)", 0},
+      {"A (19a7)", 0},           {"1984", 0},     {"A (1967)x", 0},  {"Alien (1979) (2003)", 2003},
+  };
+  for (const YearCase& c : cases) {
+    CAPTURE(c.title);
+    CHECK(YearAtTitleEnd(c.title, TextEncoding::Utf8) == c.year);
+    std::string little;
+    std::string big;
+    for (const char byte : c.title) {
+      little += std::string{byte, '\0'};
+      big += std::string{'\0', byte};
+    }
+    CHECK(YearAtTitleEnd(little, TextEncoding::Utf16LittleEndian) == c.year);
+    CHECK(YearAtTitleEnd(big, TextEncoding::Utf16BigEndian) == c.year);
+  }
+  // A UTF-16 character whose low byte is a digit is no digit.
+  std::string bytes;
+  for (const char16_t unit : std::u16string(u" (\u0131967)")) {
+    bytes += std::string{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+  }
+  CHECK(YearAtTitleEnd(bytes, TextEncoding::Utf16LittleEndian) == 0);
+}

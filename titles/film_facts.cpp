@@ -1,0 +1,282 @@
+#include "titles/film_facts.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <new>
+
+#include "titles/utf16.h"
+
+namespace zapotine {
+
+namespace {
+
+constexpr std::uint32_t kMaxMinutes = 0xFFFF;
+
+// IMDb's types that are no film, as GenreKey() makes them.
+constexpr std::array<std::string_view, 12> kNotFilms = {
+    "tvseries", "tvminiseries", "miniseries", "tvepisode",     "short",          "shortfilm",
+    "tvshort",  "videogame",    "tvspecial",  "podcastseries", "podcastepisode", "musicvideo"};
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && text.back() == ' ') {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// A whole number of decimal digits, spaces around it ignored; nothing but digits or it is none.
+std::uint32_t NumberIn(std::string_view field, std::uint32_t largest) {
+  field = Trimmed(field);
+  if (field.empty()) {
+    return 0;
+  }
+  std::uint32_t value = 0;
+  for (const char c : field) {
+    if (c < '0' || c > '9') {
+      return 0;
+    }
+    value = std::min(largest + 1, value * 10 + static_cast<std::uint32_t>(c - '0'));
+  }
+  return value;
+}
+
+std::uint16_t YearIn(std::string_view field) {
+  const std::uint32_t year = NumberIn(field, kLastYear);
+  return year >= kFirstYear && year <= kLastYear ? static_cast<std::uint16_t>(year) : 0;
+}
+
+}  // namespace
+
+int YearAtTitleEnd(std::string_view bytes, TextEncoding encoding) {
+  constexpr std::size_t kLength = 7;  // " (YYYY)"
+  const std::size_t unit = UnitSize(encoding);
+  if (bytes.size() < kLength * unit) {
+    return 0;
+  }
+  const std::string_view end = bytes.substr(bytes.size() - kLength * unit);
+  char ascii[kLength];
+  for (std::size_t i = 0; i < kLength; ++i) {
+    char16_t c = static_cast<unsigned char>(end[i * unit]);
+    if (unit == 2) {
+      const auto high = static_cast<unsigned char>(
+          end[i * unit + (encoding == TextEncoding::Utf16BigEndian ? 0 : 1)]);
+      const auto low = static_cast<unsigned char>(
+          end[i * unit + (encoding == TextEncoding::Utf16BigEndian ? 1 : 0)]);
+      c = static_cast<char16_t>(high << 8 | low);
+    }
+    if (c > 0x7F) {
+      return 0;
+    }
+    ascii[i] = static_cast<char>(c);
+  }
+  if (ascii[0] != ' ' || ascii[1] != '(' || ascii[6] != ')') {
+    return 0;
+  }
+  return YearIn({ascii + 2, 4});
+}
+
+std::string GenreKey(std::string_view name) {
+  std::string key;
+  key.reserve(name.size());
+  for (const char c : name) {
+    if (c == ' ' || c == '-' || c == '_') {
+      continue;
+    }
+    key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  return key;
+}
+
+void ListFacts::Reserve(std::size_t films) {
+  if (films > capacity_) {
+    Grow(films);
+  }
+}
+
+void ListFacts::Resize(std::size_t films) {
+  if (films > capacity_) {
+    Grow(films);
+  }
+  for (std::size_t film = count_; film < films; ++film) {
+    Films()[film] = FilmFacts{};
+  }
+  count_ = films;
+}
+
+void ListFacts::Grow(std::size_t films) {
+  if (films > SIZE_MAX / sizeof(FilmFacts) - kLargeBlock) {
+    throw std::bad_alloc();
+  }
+  std::size_t bytes = films * sizeof(FilmFacts);
+  if (bytes > kLargeBlock / 2) {
+    bytes = (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
+  }
+  MemoryBlock bigger = AllocateBlock(bytes);
+  if (count_ != 0) {
+    std::memcpy(bigger.get(), films_.get(), count_ * sizeof(FilmFacts));
+  }
+  films_ = std::move(bigger);
+  capacity_ = bytes / sizeof(FilmFacts);
+}
+
+void ListFacts::Add(const FilmFields& fields) {
+  FilmFacts film;
+  // A runtime past what 16 bits hold is no runtime, as a year out of range is no year.
+  const std::uint32_t minutes = NumberIn(fields.minutes, kMaxMinutes - 1);
+  film.minutes = static_cast<std::uint16_t>(minutes < kMaxMinutes ? minutes : 0);
+  film.year = YearIn(fields.year);
+  film.genreSet = GenreSetOf(fields.genres) & 0x7FFFFFFFu;
+  if (fields.kind != lastKind_) {
+    const std::string kind = GenreKey(Trimmed(fields.kind));
+    lastKind_.assign(fields.kind);
+    lastKindSaid_ = !kind.empty();
+    lastNotFilm_ = std::find(kNotFilms.begin(), kNotFilms.end(), kind) != kNotFilms.end();
+  }
+  film.notFilm = lastNotFilm_ ? 1u : 0u;
+  if (count_ == capacity_) {
+    Grow(std::max<std::size_t>(1024, 2 * capacity_));
+  }
+  Films()[count_++] = film;
+  saysMinutes_ = saysMinutes_ || film.minutes != 0;
+  saysYears_ = saysYears_ || film.year != 0;
+  saysKinds_ = saysKinds_ || lastKindSaid_;
+}
+
+namespace {
+
+// FNV-1a, eight bytes a step folded in: a genres field is a few dozen bytes.
+std::uint64_t FieldHash(std::string_view field) {
+  std::uint64_t hash = 0xCBF29CE484222325u ^ field.size();
+  std::size_t at = 0;
+  for (; at + 8 <= field.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, field.data() + at, 8);
+    hash = (hash ^ word) * 0x100000001B3u;
+    hash ^= hash >> 29;
+  }
+  for (; at < field.size(); ++at) {
+    hash = (hash ^ static_cast<unsigned char>(field[at])) * 0x100000001B3u;
+  }
+  return hash ^ (hash >> 32);
+}
+
+}  // namespace
+
+const ListFacts::FieldSlot* ListFacts::FindField(std::string_view field, std::uint64_t hash) const {
+  if (fieldSlots_.empty()) {
+    return nullptr;
+  }
+  const std::size_t mask = fieldSlots_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const FieldSlot& found = fieldSlots_[slot];
+    if (found.bytes == SIZE_MAX) {
+      return nullptr;
+    }
+    if (found.hash == hash && found.length == field.size() &&
+        std::string_view(fieldBytes_).substr(found.bytes, found.length) == field) {
+      return &found;
+    }
+  }
+}
+
+void ListFacts::KeepField(std::string_view field, std::uint64_t hash, std::uint32_t set) {
+  if (2 * (fieldsKept_ + 1) > fieldSlots_.size()) {
+    std::vector<FieldSlot> bigger(std::max<std::size_t>(64, 2 * fieldSlots_.size()));
+    for (const FieldSlot& slot : fieldSlots_) {
+      if (slot.bytes == SIZE_MAX) {
+        continue;
+      }
+      std::size_t at = slot.hash & (bigger.size() - 1);
+      while (bigger[at].bytes != SIZE_MAX) {
+        at = (at + 1) & (bigger.size() - 1);
+      }
+      bigger[at] = slot;
+    }
+    fieldSlots_ = std::move(bigger);
+  }
+  const std::size_t mask = fieldSlots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (fieldSlots_[at].bytes != SIZE_MAX) {
+    at = (at + 1) & mask;
+  }
+  const std::size_t bytes = fieldBytes_.size();
+  fieldBytes_.append(field);
+  fieldSlots_[at] = {hash, set, static_cast<std::uint32_t>(field.size()), bytes};
+  ++fieldsKept_;
+}
+
+std::uint32_t ListFacts::GenreSetOf(std::string_view genres) {
+  if (Trimmed(genres).empty()) {
+    return 0;
+  }
+  // Films name the same few sets again and again: most rows find theirs by its bytes at once.
+  const std::uint64_t hash = FieldHash(genres);
+  if (const FieldSlot* known = FindField(genres, hash); known != nullptr) {
+    return known->set;
+  }
+  const std::uint32_t set = SetOfMask(GenreMaskOf(genres));
+  // A field too long for its length to be kept is read again each time.
+  if (genres.size() <= UINT32_MAX) {
+    KeepField(genres, hash, set);
+  }
+  return set;
+}
+
+std::uint32_t ListFacts::SetOfMask(std::uint64_t mask) {
+  if (mask == 0) {
+    return 0;
+  }
+  const auto slotOf = [](std::uint64_t key, std::size_t size) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 32) & (size - 1);
+  };
+  if (2 * sets_.size() > setSlots_.size()) {
+    std::vector<std::uint32_t> bigger(std::bit_ceil(std::max<std::size_t>(64, 4 * sets_.size())),
+                                      0);
+    for (std::size_t set = 1; set < sets_.size(); ++set) {
+      std::size_t at = slotOf(sets_[set], bigger.size());
+      while (bigger[at] != 0) {
+        at = (at + 1) & (bigger.size() - 1);
+      }
+      bigger[at] = static_cast<std::uint32_t>(set + 1);
+    }
+    setSlots_ = std::move(bigger);
+  }
+  std::size_t at = slotOf(mask, setSlots_.size());
+  for (; setSlots_[at] != 0; at = (at + 1) & (setSlots_.size() - 1)) {
+    if (sets_[setSlots_[at] - 1] == mask) {
+      return setSlots_[at] - 1;
+    }
+  }
+  sets_.push_back(mask);
+  setSlots_[at] = static_cast<std::uint32_t>(sets_.size());
+  return static_cast<std::uint32_t>(sets_.size() - 1);
+}
+
+std::uint64_t ListFacts::GenreMaskOf(std::string_view genres) {
+  std::uint64_t mask = 0;
+  while (!genres.empty()) {
+    const std::size_t comma = std::min(genres.find(','), genres.size());
+    const std::string_view name = Trimmed(genres.substr(0, comma));
+    genres.remove_prefix(std::min(comma + 1, genres.size()));
+    const std::string key = GenreKey(name);
+    if (key.empty()) {
+      continue;
+    }
+    const auto found = std::find_if(genres_.begin(), genres_.end(),
+                                    [&](const Genre& genre) { return genre.key == key; });
+    if (found != genres_.end()) {
+      mask |= std::uint64_t{1} << (found - genres_.begin());
+    } else if (genres_.size() < kMaxGenres) {
+      mask |= std::uint64_t{1} << genres_.size();
+      genres_.push_back({key, std::string(name)});
+    }
+  }
+  return mask;
+}
+
+}  // namespace zapotine

@@ -1,0 +1,124 @@
+// What an export says of each film beside its title: its runtime, year, genres and type, read
+// from the columns named in its header (titles/watchlist_csv_headers.cpp) in the same pass as the
+// titles. A plain list says only the years its titles end with: YearAtTitleEnd().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "titles/memory_block.h"
+#include "titles/text_encoding.h"
+
+namespace zapotine {
+
+// Eight bytes a film: with its title's offset, an export costs 16 bytes a film beyond its file.
+struct FilmFacts {
+  std::uint16_t minutes = 0;  // 0 when the file says none
+  std::uint16_t year = 0;     // 0 when the file says none
+  // Which of the list's sets of genres (ListFacts::GenresOf()); 0 is the empty set.
+  std::uint32_t genreSet : 31 = 0;
+  // A type that is no film ("TV Series", "Short", ...); a film without a type is a film.
+  std::uint32_t notFilm : 1 = 0;
+};
+static_assert(sizeof(FilmFacts) == 8);
+
+// The years a film may have: the first films to the end of the century. Decades count from the
+// first one, the 1870s.
+inline constexpr int kFirstYear = 1870;
+inline constexpr int kLastYear = 2099;
+inline constexpr int kDecades = (kLastYear - kFirstYear + 1) / 10;
+inline int DecadeOf(int year) {
+  return (year - kFirstYear) / 10;
+}
+
+// The year a plain list's title ends with, " (YYYY)" in its own encoding, or 0.
+int YearAtTitleEnd(std::string_view titleBytes, TextEncoding encoding);
+
+// A genre's name made into what tells it apart: ASCII letters in lower case, spaces, "-" and "_"
+// left out ("Sci-Fi" and "sci_fi" are one genre).
+std::string GenreKey(std::string_view name);
+
+// The raw fields of a film row that hold its facts, as the file writes them (doubled quotes made
+// single): empty for a column the export lacks.
+struct FilmFields {
+  std::string_view minutes;
+  std::string_view year;
+  std::string_view genres;
+  std::string_view kind;
+};
+
+// The facts of an export's films, in file order, and the genres they name.
+class ListFacts {
+ public:
+  // Past this many genres, the others are not told apart: a film of one of them has none.
+  static constexpr std::size_t kMaxGenres = 64;
+
+  struct Genre {
+    std::string key;       // GenreKey() of its name
+    std::string spelling;  // as the file first writes it, in the file's encoding
+  };
+
+  std::size_t Count() const { return count_; }
+  const FilmFacts& operator[](std::size_t film) const { return Films()[film]; }
+  // Bit i set for Genres()[i].
+  std::uint64_t GenresOf(const FilmFacts& film) const { return sets_[film.genreSet]; }
+  const std::vector<Genre>& Genres() const { return genres_; }
+
+  // What some film of the list says: a runtime, a year, a type.
+  bool SaysMinutes() const { return saysMinutes_; }
+  bool SaysYears() const { return saysYears_; }
+  bool SaysKinds() const { return saysKinds_; }
+
+  // Room for about `films` films at once, where growing would copy them.
+  void Reserve(std::size_t films);
+  // Reads a film's fields and keeps its facts. Throws std::bad_alloc, keeping the films before.
+  void Add(const FilmFields& fields);
+  // As many films as the list has titles: a film whose facts could not be kept says nothing.
+  void Resize(std::size_t films);
+
+ private:
+  std::uint32_t GenreSetOf(std::string_view genres);
+  std::uint32_t SetOfMask(std::uint64_t mask);
+  std::uint64_t GenreMaskOf(std::string_view genres);
+
+  // The set a genres field names, found by the field's own bytes: an open table of a power of two
+  // slots, each the field's hash and where its bytes are kept, for a few steps a film.
+  struct FieldSlot {
+    std::uint64_t hash = 0;
+    std::uint32_t set = 0;
+    std::uint32_t length = 0;
+    std::size_t bytes = SIZE_MAX;  // in fieldBytes_; SIZE_MAX for an empty slot
+  };
+  const FieldSlot* FindField(std::string_view field, std::uint64_t hash) const;
+  void KeepField(std::string_view field, std::uint64_t hash, std::uint32_t set);
+
+  FilmFacts* Films() const { return reinterpret_cast<FilmFacts*>(films_.get()); }
+  void Grow(std::size_t films);
+
+  // In one block like the file's bytes, large ones of huge pages: faulting fresh memory in a
+  // small page at a time costs more than reading the facts on some machines.
+  MemoryBlock films_;
+  std::size_t count_ = 0;
+  std::size_t capacity_ = 0;
+  std::vector<Genre> genres_;
+  // Every set of genres a film names, the empty one first.
+  std::vector<std::uint64_t> sets_{0};
+  std::vector<FieldSlot> fieldSlots_;
+  std::string fieldBytes_;
+  std::size_t fieldsKept_ = 0;
+  // Each set's index by its mask, in an open table of a power of two slots (0: empty, else the
+  // index plus one): a set is looked for only when a field is new.
+  std::vector<std::uint32_t> setSlots_;
+  // The type field of the film before, and what it made: most films follow one of their type.
+  std::string lastKind_;
+  bool lastKindSaid_ = false;
+  bool lastNotFilm_ = false;
+  bool saysMinutes_ = false;
+  bool saysYears_ = false;
+  bool saysKinds_ = false;
+};
+
+}  // namespace zapotine
