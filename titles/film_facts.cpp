@@ -165,6 +165,11 @@ std::uint64_t FieldHash(std::string_view field) {
   return hash ^ (hash >> 32);
 }
 
+// A hash's first slot in a table of `mask` + 1 slots; the low bits serve 32-bit builds too.
+std::size_t FirstSlot(std::uint64_t hash, std::size_t mask) {
+  return static_cast<std::size_t>(hash) & mask;
+}
+
 }  // namespace
 
 const ListFacts::FieldSlot* ListFacts::FindField(std::string_view field, std::uint64_t hash) const {
@@ -172,7 +177,7 @@ const ListFacts::FieldSlot* ListFacts::FindField(std::string_view field, std::ui
     return nullptr;
   }
   const std::size_t mask = fieldSlots_.size() - 1;
-  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = FirstSlot(hash, mask);; slot = (slot + 1) & mask) {
     const FieldSlot& found = fieldSlots_[slot];
     if (found.bytes == SIZE_MAX) {
       return nullptr;
@@ -191,7 +196,7 @@ void ListFacts::KeepField(std::string_view field, std::uint64_t hash, std::uint3
       if (slot.bytes == SIZE_MAX) {
         continue;
       }
-      std::size_t at = slot.hash & (bigger.size() - 1);
+      std::size_t at = FirstSlot(slot.hash, bigger.size() - 1);
       while (bigger[at].bytes != SIZE_MAX) {
         at = (at + 1) & (bigger.size() - 1);
       }
@@ -200,7 +205,7 @@ void ListFacts::KeepField(std::string_view field, std::uint64_t hash, std::uint3
     fieldSlots_ = std::move(bigger);
   }
   const std::size_t mask = fieldSlots_.size() - 1;
-  std::size_t at = hash & mask;
+  std::size_t at = FirstSlot(hash, mask);
   while (fieldSlots_[at].bytes != SIZE_MAX) {
     at = (at + 1) & mask;
   }
