@@ -1,0 +1,267 @@
+#include "app/films_in_common.h"
+
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "titles/match_key.h"
+
+namespace zapotine {
+
+namespace {
+
+constexpr std::int32_t kLastYear = 9999;
+
+// The year as the tables keep it: 0 for none, and for anything outside 1 to 9999.
+std::int16_t YearOf(std::int32_t year) {
+  return year >= 1 && year <= kLastYear ? static_cast<std::int16_t>(year) : std::int16_t{0};
+}
+
+// FNV-1a over the key's units, then the year mixed in by splitmix64's finaliser, so that the
+// entries of one key with many years spread over the table.
+std::uint64_t KeyHash(std::u16string_view key) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (const char16_t unit : key) {
+    hash = (hash ^ unit) * 0x100000001B3ull;
+  }
+  return hash;
+}
+
+std::uint64_t Mixed(std::uint64_t value) {
+  value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
+  value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
+  return value ^ (value >> 31);
+}
+
+std::uint64_t EntryHash(std::uint64_t keyHash, std::int16_t year) {
+  return Mixed(keyHash ^ (static_cast<std::uint64_t>(static_cast<std::uint16_t>(year)) << 48));
+}
+
+// The stored form of an entry's hash: its high half, never 0 (0 marks an empty slot).
+std::uint32_t StoredHash(std::uint64_t hash) {
+  const auto high = static_cast<std::uint32_t>(hash >> 32);
+  return high == 0 ? 1 : high;
+}
+
+// Room for `used` + 1 entries with at most half of the slots used: the slots grown to twice as
+// many, or as they are. `hashOf` gives where a slot's probe starts, and 0 for an empty slot.
+template <typename Slot, typename HashOf>
+void GrowFor(std::vector<Slot>& slots, std::size_t used, HashOf hashOf) {
+  if (2 * (used + 1) <= slots.size()) {
+    return;
+  }
+  std::vector<Slot> grown(slots.empty() ? 16 : 2 * slots.size());
+  const std::size_t mask = grown.size() - 1;
+  for (const Slot& slot : slots) {
+    if (hashOf(slot) == 0) {
+      continue;
+    }
+    std::size_t at = hashOf(slot) & mask;
+    while (hashOf(grown[at]) != 0) {
+      at = (at + 1) & mask;
+    }
+    grown[at] = slot;
+  }
+  slots = std::move(grown);
+}
+
+}  // namespace
+
+Film FilmOfTitle(std::u16string title) {
+  // " (YYYY)": seven units.
+  constexpr std::size_t kYearEnding = 7;
+  Film film;
+  const std::size_t size = title.size();
+  if (size >= kYearEnding && title[size - 7] == u' ' && title[size - 6] == u'(' &&
+      title[size - 1] == u')') {
+    std::int32_t year = 0;
+    bool digits = true;
+    for (std::size_t at = size - 5; at < size - 1; ++at) {
+      digits = digits && title[at] >= u'0' && title[at] <= u'9';
+      year = year * 10 + (title[at] - u'0');
+    }
+    if (digits && year >= kFirstTitleYear && year <= kLastTitleYear) {
+      film.year = year;
+      title.resize(size - kYearEnding);
+    }
+  }
+  film.name = std::move(title);
+  return film;
+}
+
+std::uint64_t ImdbIdOf(std::string_view text) {
+  constexpr std::size_t kMostDigits = 18;  // below 2^63: no overflow
+  if (text.size() < 3 || text.size() > 2 + kMostDigits || !text.starts_with("tt")) {
+    return 0;
+  }
+  std::uint64_t id = 0;
+  for (const char digit : text.substr(2)) {
+    if (digit < '0' || digit > '9') {
+      return 0;
+    }
+    id = id * 10 + static_cast<std::uint64_t>(digit - '0');
+  }
+  return id;
+}
+
+bool SameFilm(const Film& a, const Film& b) {
+  if (a.imdbId != 0 && b.imdbId != 0) {
+    return a.imdbId == b.imdbId;
+  }
+  const std::u16string key = MatchKey(a.name);
+  if (key.empty() || key != MatchKey(b.name)) {
+    return false;
+  }
+  const std::int16_t yearA = YearOf(a.year);
+  const std::int16_t yearB = YearOf(b.year);
+  return yearA == 0 || yearB == 0 || (yearA - yearB >= -1 && yearA - yearB <= 1);
+}
+
+Film TitleListFilms::FilmAt(std::int32_t index) const {
+  return FilmOfTitle(titles_.TitleText(index));
+}
+
+FilmIndex::FilmIndex(const FilmSource& films) {
+  std::u16string key;
+  for (std::int32_t index = 0; index < films.FilmCount(); ++index) {
+    Add(films.FilmAt(index), key);
+  }
+}
+
+void FilmIndex::Add(const Film& film, std::u16string& key) {
+  if (film.imdbId != 0) {
+    AddId(film.imdbId);
+  }
+  key.clear();
+  AppendMatchKey(film.name, key);
+  // An empty key names nothing: such a film is found by its identifier or not at all.
+  if (key.empty()) {
+    return;
+  }
+  const std::uint8_t films = film.imdbId != 0 ? kSomeFilm : kSomeFilm | kSomeFilmWithoutId;
+  const std::uint64_t keyHash = KeyHash(key);
+  std::uint32_t keyStart = std::numeric_limits<std::uint32_t>::max();
+  AddEntry(key, keyHash, kAnyYear, films, keyStart);
+  AddEntry(key, keyHash, YearOf(film.year), films, keyStart);
+}
+
+void FilmIndex::AddEntry(std::u16string_view key, std::uint64_t keyHash, std::int16_t year,
+                         std::uint8_t films, std::uint32_t& keyStart) {
+  const auto hashOf = [](const Entry& entry) { return entry.hash; };
+  GrowFor(entries_, usedEntries_, hashOf);
+  const std::uint64_t hash = EntryHash(keyHash, year);
+  const std::uint32_t stored = StoredHash(hash);
+  const std::size_t mask = entries_.size() - 1;
+  for (std::size_t at = stored & mask;; at = (at + 1) & mask) {
+    Entry& entry = entries_[at];
+    if (entry.hash == 0) {
+      if (keyStart == std::numeric_limits<std::uint32_t>::max()) {
+        // The key's first entry: the key joins the others.
+        if (keys_.size() + key.size() >= std::numeric_limits<std::uint32_t>::max()) {
+          throw std::bad_alloc();
+        }
+        keyStart = static_cast<std::uint32_t>(keys_.size());
+        keys_.append(key);
+      }
+      entry = {stored, keyStart, static_cast<std::uint32_t>(key.size()), year, films};
+      ++usedEntries_;
+      return;
+    }
+    if (entry.hash == stored && entry.year == year &&
+        std::u16string_view(keys_).substr(entry.keyStart, entry.keyLength) == key) {
+      entry.films |= films;
+      keyStart = entry.keyStart;
+      return;
+    }
+  }
+}
+
+void FilmIndex::AddId(std::uint64_t imdbId) {
+  // Mixed() is a bijection that keeps 0 alone at 0: an empty slot's hash, as GrowFor wants.
+  GrowFor(ids_, usedIds_, [](std::uint64_t id) { return Mixed(id); });
+  const std::size_t mask = ids_.size() - 1;
+  for (std::size_t at = Mixed(imdbId) & mask;; at = (at + 1) & mask) {
+    if (ids_[at] == imdbId) {
+      return;
+    }
+    if (ids_[at] == 0) {
+      ids_[at] = imdbId;
+      ++usedIds_;
+      return;
+    }
+  }
+}
+
+bool FilmIndex::HoldsId(std::uint64_t imdbId) const {
+  if (ids_.empty()) {
+    return false;
+  }
+  const std::size_t mask = ids_.size() - 1;
+  for (std::size_t at = Mixed(imdbId) & mask; ids_[at] != 0; at = (at + 1) & mask) {
+    if (ids_[at] == imdbId) {
+      return true;
+    }
+  }
+  return false;
+}
+
+const FilmIndex::Entry* FilmIndex::Find(std::u16string_view key, std::uint64_t keyHash,
+                                        std::int16_t year) const {
+  if (entries_.empty()) {
+    return nullptr;
+  }
+  const std::uint32_t stored = StoredHash(EntryHash(keyHash, year));
+  const std::size_t mask = entries_.size() - 1;
+  for (std::size_t at = stored & mask; entries_[at].hash != 0; at = (at + 1) & mask) {
+    const Entry& entry = entries_[at];
+    if (entry.hash == stored && entry.year == year &&
+        std::u16string_view(keys_).substr(entry.keyStart, entry.keyLength) == key) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+bool FilmIndex::HoldsKey(std::u16string_view key, std::int32_t year, std::uint64_t imdbId) const {
+  if (imdbId != 0 && HoldsId(imdbId)) {
+    return true;
+  }
+  if (key.empty()) {
+    return false;
+  }
+  // A film with an identifier is the same as a film with another only by it: by its name it
+  // can only be one without.
+  const std::uint8_t wanted = imdbId != 0 ? kSomeFilmWithoutId : kSomeFilm;
+  const std::uint64_t keyHash = KeyHash(key);
+  const auto holds = [&](std::int16_t entryYear) {
+    const Entry* entry = Find(key, keyHash, entryYear);
+    return entry != nullptr && (entry->films & wanted) != 0;
+  };
+  const std::int16_t own = YearOf(year);
+  if (own == 0) {
+    return holds(kAnyYear);
+  }
+  return holds(kNoYear) || holds(own) || holds(static_cast<std::int16_t>(own - 1)) ||
+         holds(static_cast<std::int16_t>(own + 1));
+}
+
+bool FilmIndex::Holds(const Film& film) const {
+  return HoldsKey(MatchKey(film.name), film.year, film.imdbId);
+}
+
+std::vector<std::int32_t> FilmsInCommon(const FilmSource& films, const FilmIndex& others) {
+  std::vector<std::int32_t> common;
+  std::u16string key;
+  for (std::int32_t index = 0; index < films.FilmCount(); ++index) {
+    const Film film = films.FilmAt(index);
+    key.clear();
+    AppendMatchKey(film.name, key);
+    if (others.HoldsKey(key, film.year, film.imdbId)) {
+      common.push_back(index);
+    }
+  }
+  return common;
+}
+
+}  // namespace zapotine

@@ -1,0 +1,24 @@
+// The key by which two films' names are matched: "Amélie" and "AMELIE", "Spider-Man: No Way
+// Home" and "Spider Man No Way Home" have one key, "Se7en" keeps its digit.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zapotine {
+
+// Appends the key of `name` to `key`. Each code point of the name is full case folded (Unicode's
+// case folding, statuses C and F: "ß" gives "ss", the ligature "ﬁ" gives "fi") and canonically
+// decomposed, before and after the folding; of what comes out only the letters and numbers stay
+// (general categories L and N), so that accents, other marks, spaces, punctuation and symbols go.
+// A character that Unicode leaves unassigned counts as its neighbours do; a lone surrogate is
+// dropped.
+void AppendMatchKey(std::u16string_view name, std::u16string& key);
+
+inline std::u16string MatchKey(std::u16string_view name) {
+  std::u16string key;
+  AppendMatchKey(name, key);
+  return key;
+}
+
+}  // namespace zapotine
