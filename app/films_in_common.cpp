@@ -135,7 +135,8 @@ void FilmIndex::Add(const Film& film, std::u16string& key) {
   }
   key.clear();
   AppendMatchKey(film.name, key);
-  // An empty key names nothing: such a film is found by its identifier or not at all.
+  // An empty key names nothing: such a film is found by its identifier or not at all, and no
+  // entry of the index has an empty key for another to meet.
   if (key.empty()) {
     return;
   }
@@ -226,9 +227,6 @@ const FilmIndex::Entry* FilmIndex::Find(std::u16string_view key, std::uint64_t k
 bool FilmIndex::HoldsKey(std::u16string_view key, std::int32_t year, std::uint64_t imdbId) const {
   if (imdbId != 0 && HoldsId(imdbId)) {
     return true;
-  }
-  if (key.empty()) {
-    return false;
   }
   // A film with an identifier is the same as a film with another only by it: by its name it
   // can only be one without.
