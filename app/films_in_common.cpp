@@ -18,30 +18,40 @@ std::int16_t YearOf(std::int32_t year) {
   return year >= 1 && year <= kLastYear ? static_cast<std::int16_t>(year) : std::int16_t{0};
 }
 
-// FNV-1a over the key's units, then the year mixed in by splitmix64's finaliser, so that the
-// entries of one key with many years spread over the table.
-std::uint64_t KeyHash(std::u16string_view key) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;
-  for (const char16_t unit : key) {
-    hash = (hash ^ unit) * 0x100000001B3ull;
-  }
-  return hash;
-}
-
+// FNV-1a over the key's units, finished by splitmix64's finaliser, which spreads them over the
+// high half the tables keep.
 std::uint64_t Mixed(std::uint64_t value) {
   value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
   value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
   return value ^ (value >> 31);
 }
 
-std::uint64_t EntryHash(std::uint64_t keyHash, std::int16_t year) {
-  return Mixed(keyHash ^ (static_cast<std::uint64_t>(static_cast<std::uint16_t>(year)) << 48));
+std::uint64_t KeyHash(std::u16string_view key) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (const char16_t unit : key) {
+    hash = (hash ^ unit) * 0x100000001B3ull;
+  }
+  return Mixed(hash);
 }
 
-// The stored form of an entry's hash: its high half, never 0 (0 marks an empty slot).
+// The stored form of a key's hash: its high half, never 0 (0 marks an empty slot).
 std::uint32_t StoredHash(std::uint64_t hash) {
   const auto high = static_cast<std::uint32_t>(hash >> 32);
   return high == 0 ? 1 : high;
+}
+
+// A year entry's packed key: never 0, as a key's start is below 2^32 and its year above 0.
+std::uint64_t KeyAndYear(std::uint32_t keyStart, std::int16_t year) {
+  return std::uint64_t{keyStart} << 16 | static_cast<std::uint16_t>(year);
+}
+
+// The smallest power of two of slots for `used` of them, at most half used, and 16 at least.
+std::size_t SlotsFor(std::size_t used) {
+  std::size_t slots = 16;
+  while (slots < 2 * used) {
+    slots *= 2;
+  }
+  return slots;
 }
 
 // Room for `used` + 1 entries with at most half of the slots used: the slots grown to twice as
@@ -51,7 +61,7 @@ void GrowFor(std::vector<Slot>& slots, std::size_t used, HashOf hashOf) {
   if (2 * (used + 1) <= slots.size()) {
     return;
   }
-  std::vector<Slot> grown(slots.empty() ? 16 : 2 * slots.size());
+  std::vector<Slot> grown(SlotsFor(used + 1));
   const std::size_t mask = grown.size() - 1;
   for (const Slot& slot : slots) {
     if (hashOf(slot) == 0) {
@@ -123,6 +133,9 @@ Film TitleListFilms::FilmAt(std::int32_t index) const {
 }
 
 FilmIndex::FilmIndex(const FilmSource& films) {
+  // As many keys as films at most: room for them all at once, rather than growing through every
+  // size before.
+  keyEntries_.resize(SlotsFor(static_cast<std::size_t>(films.FilmCount())));
   std::u16string key;
   for (std::int32_t index = 0; index < films.FilmCount(); ++index) {
     Add(films.FilmAt(index), key);
@@ -140,42 +153,105 @@ void FilmIndex::Add(const Film& film, std::u16string& key) {
   if (key.empty()) {
     return;
   }
-  const std::uint8_t films = film.imdbId != 0 ? kSomeFilm : kSomeFilm | kSomeFilmWithoutId;
-  const std::uint64_t keyHash = KeyHash(key);
-  std::uint32_t keyStart = std::numeric_limits<std::uint32_t>::max();
-  AddEntry(key, keyHash, kAnyYear, films, keyStart);
-  AddEntry(key, keyHash, YearOf(film.year), films, keyStart);
+  const Films films = film.imdbId != 0 ? kSomeFilm : kSomeFilm | kSomeFilmWithoutId;
+  KeyEntry& entry = KeyEntryFor(key, KeyHash(key));
+  entry.anyYear |= films;
+  AddYear(entry, YearOf(film.year), films);
 }
 
-void FilmIndex::AddEntry(std::u16string_view key, std::uint64_t keyHash, std::int16_t year,
-                         std::uint8_t films, std::uint32_t& keyStart) {
-  const auto hashOf = [](const Entry& entry) { return entry.hash; };
-  GrowFor(entries_, usedEntries_, hashOf);
-  const std::uint64_t hash = EntryHash(keyHash, year);
+bool FilmIndex::IsKeyAt(std::uint32_t keyStart, std::u16string_view key) const {
+  // keys_ holds the key and its 0 unit after it, or another key, whose 0 unit comes before or
+  // whose units differ.
+  return keyStart + key.size() < keys_.size() && keys_[keyStart + key.size()] == 0 &&
+         std::u16string_view(keys_).substr(keyStart, key.size()) == key;
+}
+
+FilmIndex::KeyEntry& FilmIndex::KeyEntryFor(std::u16string_view key, std::uint64_t hash) {
+  GrowFor(keyEntries_, usedKeyEntries_, [](const KeyEntry& entry) { return entry.hash; });
   const std::uint32_t stored = StoredHash(hash);
-  const std::size_t mask = entries_.size() - 1;
+  const std::size_t mask = keyEntries_.size() - 1;
   for (std::size_t at = stored & mask;; at = (at + 1) & mask) {
-    Entry& entry = entries_[at];
-    if (entry.hash == 0) {
-      if (keyStart == std::numeric_limits<std::uint32_t>::max()) {
-        // The key's first entry: the key joins the others.
-        if (keys_.size() + key.size() >= std::numeric_limits<std::uint32_t>::max()) {
-          throw std::bad_alloc();
-        }
-        keyStart = static_cast<std::uint32_t>(keys_.size());
-        keys_.append(key);
-      }
-      entry = {stored, keyStart, static_cast<std::uint32_t>(key.size()), year, films};
-      ++usedEntries_;
-      return;
+    KeyEntry& entry = keyEntries_[at];
+    if (entry.hash == stored && IsKeyAt(entry.keyStart, key)) {
+      return entry;
     }
-    if (entry.hash == stored && entry.year == year &&
-        std::u16string_view(keys_).substr(entry.keyStart, entry.keyLength) == key) {
-      entry.films |= films;
-      keyStart = entry.keyStart;
+    if (entry.hash == 0) {
+      if (keys_.size() + key.size() + 1 > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::bad_alloc();
+      }
+      entry.hash = stored;
+      entry.keyStart = static_cast<std::uint32_t>(keys_.size());
+      keys_.append(key).push_back(0);
+      ++usedKeyEntries_;
+      return entry;
+    }
+  }
+}
+
+const FilmIndex::KeyEntry* FilmIndex::FindKey(std::u16string_view key, std::uint64_t hash) const {
+  const std::uint32_t stored = StoredHash(hash);
+  const std::size_t mask = keyEntries_.size() - 1;
+  for (std::size_t at = stored & mask; keyEntries_[at].hash != 0; at = (at + 1) & mask) {
+    const KeyEntry& entry = keyEntries_[at];
+    if (entry.hash == stored && IsKeyAt(entry.keyStart, key)) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+void FilmIndex::AddYear(KeyEntry& entry, std::int16_t year, Films films) {
+  if (year == 0) {
+    entry.noYear |= films;
+    return;
+  }
+  for (std::size_t at = 0; at < entry.years.size(); ++at) {
+    if (entry.years[at] == 0 || entry.years[at] == year) {
+      entry.years[at] = year;
+      entry.ofYears[at] |= films;
       return;
     }
   }
+  entry.moreYears = true;
+  const auto hashOf = [](const YearEntry& slot) { return Mixed(slot.keyAndYear); };
+  GrowFor(yearEntries_, usedYearEntries_, hashOf);
+  const std::uint64_t keyAndYear = KeyAndYear(entry.keyStart, year);
+  const std::size_t mask = yearEntries_.size() - 1;
+  for (std::size_t at = Mixed(keyAndYear) & mask;; at = (at + 1) & mask) {
+    YearEntry& slot = yearEntries_[at];
+    if (slot.keyAndYear == 0) {
+      slot.keyAndYear = keyAndYear;
+      ++usedYearEntries_;
+    }
+    if (slot.keyAndYear == keyAndYear) {
+      slot.films |= films;
+      return;
+    }
+  }
+}
+
+FilmIndex::Films FilmIndex::FilmsOfYear(const KeyEntry& entry, std::int16_t year) const {
+  // A year one before the first is none: its films are the entry's noYear.
+  if (year == 0) {
+    return 0;
+  }
+  for (std::size_t at = 0; at < entry.years.size(); ++at) {
+    if (entry.years[at] == year) {
+      return entry.ofYears[at];
+    }
+  }
+  if (!entry.moreYears) {
+    return 0;
+  }
+  const std::uint64_t keyAndYear = KeyAndYear(entry.keyStart, year);
+  const std::size_t mask = yearEntries_.size() - 1;
+  for (std::size_t at = Mixed(keyAndYear) & mask; yearEntries_[at].keyAndYear != 0;
+       at = (at + 1) & mask) {
+    if (yearEntries_[at].keyAndYear == keyAndYear) {
+      return yearEntries_[at].films;
+    }
+  }
+  return 0;
 }
 
 void FilmIndex::AddId(std::uint64_t imdbId) {
@@ -207,41 +283,25 @@ bool FilmIndex::HoldsId(std::uint64_t imdbId) const {
   return false;
 }
 
-const FilmIndex::Entry* FilmIndex::Find(std::u16string_view key, std::uint64_t keyHash,
-                                        std::int16_t year) const {
-  if (entries_.empty()) {
-    return nullptr;
-  }
-  const std::uint32_t stored = StoredHash(EntryHash(keyHash, year));
-  const std::size_t mask = entries_.size() - 1;
-  for (std::size_t at = stored & mask; entries_[at].hash != 0; at = (at + 1) & mask) {
-    const Entry& entry = entries_[at];
-    if (entry.hash == stored && entry.year == year &&
-        std::u16string_view(keys_).substr(entry.keyStart, entry.keyLength) == key) {
-      return &entry;
-    }
-  }
-  return nullptr;
-}
-
 bool FilmIndex::HoldsKey(std::u16string_view key, std::int32_t year, std::uint64_t imdbId) const {
   if (imdbId != 0 && HoldsId(imdbId)) {
     return true;
   }
+  const KeyEntry* entry = FindKey(key, KeyHash(key));
+  if (entry == nullptr) {
+    return false;
+  }
   // A film with an identifier is the same as a film with another only by it: by its name it
   // can only be one without.
-  const std::uint8_t wanted = imdbId != 0 ? kSomeFilmWithoutId : kSomeFilm;
-  const std::uint64_t keyHash = KeyHash(key);
-  const auto holds = [&](std::int16_t entryYear) {
-    const Entry* entry = Find(key, keyHash, entryYear);
-    return entry != nullptr && (entry->films & wanted) != 0;
-  };
+  const Films wanted = imdbId != 0 ? kSomeFilmWithoutId : kSomeFilm;
   const std::int16_t own = YearOf(year);
   if (own == 0) {
-    return holds(kAnyYear);
+    return (entry->anyYear & wanted) != 0;
   }
-  return holds(kNoYear) || holds(own) || holds(static_cast<std::int16_t>(own - 1)) ||
-         holds(static_cast<std::int16_t>(own + 1));
+  const Films films = entry->noYear | FilmsOfYear(*entry, own) |
+                      FilmsOfYear(*entry, static_cast<std::int16_t>(own - 1)) |
+                      FilmsOfYear(*entry, static_cast<std::int16_t>(own + 1));
+  return (films & wanted) != 0;
 }
 
 bool FilmIndex::Holds(const Film& film) const {

@@ -8,6 +8,7 @@
 // Mépris" and "Contempt" two names.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,9 +64,10 @@ class TitleListFilms final : public FilmSource {
 };
 
 // The films of a list made ready for "is this film among them?", in one pass over the list:
-// their identifiers in one hash table, their keys with each year in another. It keeps no
-// reference to the list it was made from. Each question costs a key and at most five lookups,
-// however many films share a name or a year.
+// their identifiers in one hash table, their names' keys in another, each key with the years its
+// films have. It keeps no reference to the list it was made from. A question costs a key and a
+// lookup or two; a key of more than two years keeps the others in a third table, (key, year), so
+// that a name of many years costs three lookups more, never a walk through its years.
 class FilmIndex {
  public:
   explicit FilmIndex(const FilmSource& films);
@@ -78,32 +80,45 @@ class FilmIndex {
   bool HoldsKey(std::u16string_view key, std::int32_t year, std::uint64_t imdbId) const;
 
  private:
-  // An entry of the names' table: a key, and a year (kNoYear, a year, or kAnyYear: every film of
-  // the key, whatever its year), with what the films that gave it have.
-  struct Entry {
-    std::uint32_t hash = 0;  // the high half of the entry's hash; 0 only for an empty slot
+  // What the films that gave an entry have: some film, some film without an identifier (the only
+  // ones a film with an identifier can be by its name).
+  using Films = std::uint8_t;
+  static constexpr Films kSomeFilm = 1;
+  static constexpr Films kSomeFilmWithoutId = 2;
+
+  // A key of the names' table and the years of its films: the films of any year, those of no
+  // year, of the first two years met; of the others, whether there are any.
+  struct KeyEntry {
+    std::uint32_t hash = 0;  // the high half of the key's hash; 0 only for an empty slot
     std::uint32_t keyStart = 0;
-    std::uint32_t keyLength = 0;
-    std::int16_t year = 0;
-    std::uint8_t films = 0;  // kSomeFilm | kSomeFilmWithoutId
+    std::array<std::int16_t, 2> years{};  // 0: none yet
+    Films anyYear = 0;
+    Films noYear = 0;
+    std::array<Films, 2> ofYears{};
+    bool moreYears = false;
   };
-  static constexpr std::int16_t kNoYear = 0;
-  static constexpr std::int16_t kAnyYear = -1;
-  static constexpr std::uint8_t kSomeFilm = 1;
-  static constexpr std::uint8_t kSomeFilmWithoutId = 2;
+  // A year of a key beyond its first two: the key's start in keys_, and the year, packed.
+  struct YearEntry {
+    std::uint64_t keyAndYear = 0;  // 0 only for an empty slot
+    Films films = 0;
+  };
 
   void Add(const Film& film, std::u16string& key);
-  void AddEntry(std::u16string_view key, std::uint64_t keyHash, std::int16_t year,
-                std::uint8_t films, std::uint32_t& keyStart);
+  KeyEntry& KeyEntryFor(std::u16string_view key, std::uint64_t hash);
+  const KeyEntry* FindKey(std::u16string_view key, std::uint64_t hash) const;
+  bool IsKeyAt(std::uint32_t keyStart, std::u16string_view key) const;
+  void AddYear(KeyEntry& entry, std::int16_t year, Films films);
+  Films FilmsOfYear(const KeyEntry& entry, std::int16_t year) const;
   void AddId(std::uint64_t imdbId);
-  const Entry* Find(std::u16string_view key, std::uint64_t keyHash, std::int16_t year) const;
   bool HoldsId(std::uint64_t imdbId) const;
 
-  // The distinct keys, one after the other; entries point into it.
+  // The distinct keys, each followed by a 0 unit (no key holds one); entries point into it.
   std::u16string keys_;
   // Open addressing, linear probing, a power of two of slots, at most half of them used.
-  std::vector<Entry> entries_;
-  std::size_t usedEntries_ = 0;
+  std::vector<KeyEntry> keyEntries_;
+  std::size_t usedKeyEntries_ = 0;
+  std::vector<YearEntry> yearEntries_;
+  std::size_t usedYearEntries_ = 0;
   std::vector<std::uint64_t> ids_;  // 0: an empty slot
   std::size_t usedIds_ = 0;
 };
