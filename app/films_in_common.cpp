@@ -136,18 +136,20 @@ FilmIndex::FilmIndex(const FilmSource& films) {
   // As many keys as films at most: room for them all at once, rather than growing through every
   // size before.
   keyEntries_.resize(SlotsFor(static_cast<std::size_t>(films.FilmCount())));
+  MatchKeyMaker keys;
   std::u16string key;
   for (std::int32_t index = 0; index < films.FilmCount(); ++index) {
-    Add(films.FilmAt(index), key);
+    const Film film = films.FilmAt(index);
+    key.clear();
+    keys.Append(film.name, key);
+    Add(film, key);
   }
 }
 
-void FilmIndex::Add(const Film& film, std::u16string& key) {
+void FilmIndex::Add(const Film& film, std::u16string_view key) {
   if (film.imdbId != 0) {
     AddId(film.imdbId);
   }
-  key.clear();
-  AppendMatchKey(film.name, key);
   // An empty key names nothing: such a film is found by its identifier or not at all, and no
   // entry of the index has an empty key for another to meet.
   if (key.empty()) {
@@ -310,11 +312,12 @@ bool FilmIndex::Holds(const Film& film) const {
 
 std::vector<std::int32_t> FilmsInCommon(const FilmSource& films, const FilmIndex& others) {
   std::vector<std::int32_t> common;
+  MatchKeyMaker keys;
   std::u16string key;
   for (std::int32_t index = 0; index < films.FilmCount(); ++index) {
     const Film film = films.FilmAt(index);
     key.clear();
-    AppendMatchKey(film.name, key);
+    keys.Append(film.name, key);
     if (others.HoldsKey(key, film.year, film.imdbId)) {
       common.push_back(index);
     }

@@ -103,7 +103,7 @@ class FilmIndex {
     Films films = 0;
   };
 
-  void Add(const Film& film, std::u16string& key);
+  void Add(const Film& film, std::u16string_view key);
   KeyEntry& KeyEntryFor(std::u16string_view key, std::uint64_t hash);
   const KeyEntry* FindKey(std::u16string_view key, std::uint64_t hash) const;
   bool IsKeyAt(std::uint32_t keyStart, std::u16string_view key) const;

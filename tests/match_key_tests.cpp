@@ -67,12 +67,20 @@ std::string Units(std::u16string_view text) {
 
 TEST_CASE("the key of every code point is the rule's, looked up in the compact tables") {
   std::size_t failures = 0;
+  // One maker for every code point, each asked twice: the first time it looks the code point up
+  // in place of the one 256 before it, the second time it remembers.
+  MatchKeyMaker maker;
   const auto expect = [&](char32_t codePoint, std::u16string_view expected) {
-    const std::u16string key = MatchKey(TextOf(codePoint));
-    // One CHECK a code point would be a million assertions: report only the differences, the
-    // first few in full.
-    if (key != expected && ++failures <= 20) {
-      FAIL_CHECK(Hex(codePoint) << " gives " << Units(key) << "instead of " << Units(expected));
+    const std::u16string text = TextOf(codePoint);
+    std::u16string made[2];
+    maker.Append(text, made[0]);
+    maker.Append(text, made[1]);
+    for (const std::u16string& key : {MatchKey(text), made[0], made[1]}) {
+      // One CHECK a code point would be millions of assertions: report only the differences,
+      // the first few in full.
+      if (key != expected && ++failures <= 20) {
+        FAIL_CHECK(Hex(codePoint) << " gives " << Units(key) << "instead of " << Units(expected));
+      }
     }
   };
   std::size_t assigned = 0;
@@ -149,4 +157,8 @@ TEST_CASE("a key is appended to what is there") {
   std::u16string key = u"x";
   AppendMatchKey(u"É", key);
   CHECK(key == u"xe");
+  MatchKeyMaker maker;
+  maker.Append(u"ß", key);
+  maker.Append(u"ß", key);
+  CHECK(key == u"xessss");
 }

@@ -186,9 +186,9 @@ void AppendKeyOf(char32_t codePoint, std::u16string& key) {
   }
 }
 
-}  // namespace
-
-void AppendMatchKey(std::u16string_view name, std::u16string& key) {
+// Goes through the name's code points, ASCII's keyed at once, the others by `keyOf`.
+template <typename KeyOf>
+void ForEachCodePoint(std::u16string_view name, std::u16string& key, KeyOf keyOf) {
   for (std::size_t at = 0; at < name.size();) {
     const char16_t unit = name[at];
     if (unit < kAsciiKeys.size()) {
@@ -200,9 +200,31 @@ void AppendMatchKey(std::u16string_view name, std::u16string& key) {
     }
     const CodePointAt codePoint = DecodeCodePoint(name, at);
     // A lone surrogate stands for no character: it is no letter, and IsKept says so.
-    AppendKeyOf(codePoint.value, key);
+    keyOf(codePoint.value);
     at += codePoint.length;
   }
+}
+
+}  // namespace
+
+void AppendMatchKey(std::u16string_view name, std::u16string& key) {
+  ForEachCodePoint(name, key, [&](char32_t codePoint) { AppendKeyOf(codePoint, key); });
+}
+
+void MatchKeyMaker::Append(std::u16string_view name, std::u16string& key) {
+  ForEachCodePoint(name, key, [&](char32_t codePoint) {
+    Remembered& slot = remembered_[codePoint % remembered_.size()];
+    // Slot 0 starts out as U+0000's, which is ASCII's and never asked here.
+    if (slot.codePoint != codePoint) {
+      const std::size_t before = key.size();
+      AppendKeyOf(codePoint, key);
+      slot.codePoint = codePoint;
+      slot.length = static_cast<std::uint8_t>(key.size() - before);
+      std::copy(key.begin() + static_cast<std::ptrdiff_t>(before), key.end(), slot.units.begin());
+      return;
+    }
+    key.append(slot.units.data(), slot.length);
+  });
 }
 
 }  // namespace zapotine

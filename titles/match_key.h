@@ -2,6 +2,8 @@
 // Home" and "Spider Man No Way Home" have one key, "Se7en" keeps its digit.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,23 @@ namespace zapotine {
 // A character that Unicode leaves unassigned counts as its neighbours do; a lone surrogate is
 // dropped.
 void AppendMatchKey(std::u16string_view name, std::u16string& key);
+
+// The keys of many names, one after the other: the same as AppendMatchKey's, each character outside
+// ASCII looked up in the tables only when it is not among those it last met (the letters of a
+// script come again and again in a list of titles).
+class MatchKeyMaker {
+ public:
+  void Append(std::u16string_view name, std::u16string& key);
+
+ private:
+  // What a code point gave, kept in the slot of its low bits.
+  struct Remembered {
+    char32_t codePoint = 0;
+    std::array<char16_t, 3> units{};
+    std::uint8_t length = 0;
+  };
+  std::array<Remembered, 256> remembered_{};
+};
 
 inline std::u16string MatchKey(std::u16string_view name) {
   std::u16string key;
