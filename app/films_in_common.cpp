@@ -54,6 +54,11 @@ std::size_t SlotsFor(std::size_t used) {
   return slots;
 }
 
+// Where the probe for `hash` starts, among the slots `mask` covers (a power of two less one).
+std::size_t HomeSlot(std::uint64_t hash, std::size_t mask) {
+  return static_cast<std::size_t>(hash & mask);
+}
+
 // Room for `used` + 1 entries with at most half of the slots used: the slots grown to twice as
 // many, or as they are. `hashOf` gives where a slot's probe starts, and 0 for an empty slot.
 template <typename Slot, typename HashOf>
@@ -67,7 +72,7 @@ void GrowFor(std::vector<Slot>& slots, std::size_t used, HashOf hashOf) {
     if (hashOf(slot) == 0) {
       continue;
     }
-    std::size_t at = hashOf(slot) & mask;
+    std::size_t at = HomeSlot(hashOf(slot), mask);
     while (hashOf(grown[at]) != 0) {
       at = (at + 1) & mask;
     }
@@ -172,7 +177,7 @@ FilmIndex::KeyEntry& FilmIndex::KeyEntryFor(std::u16string_view key, std::uint64
   GrowFor(keyEntries_, usedKeyEntries_, [](const KeyEntry& entry) { return entry.hash; });
   const std::uint32_t stored = StoredHash(hash);
   const std::size_t mask = keyEntries_.size() - 1;
-  for (std::size_t at = stored & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = HomeSlot(stored, mask);; at = (at + 1) & mask) {
     KeyEntry& entry = keyEntries_[at];
     if (entry.hash == stored && IsKeyAt(entry.keyStart, key)) {
       return entry;
@@ -193,7 +198,7 @@ FilmIndex::KeyEntry& FilmIndex::KeyEntryFor(std::u16string_view key, std::uint64
 const FilmIndex::KeyEntry* FilmIndex::FindKey(std::u16string_view key, std::uint64_t hash) const {
   const std::uint32_t stored = StoredHash(hash);
   const std::size_t mask = keyEntries_.size() - 1;
-  for (std::size_t at = stored & mask; keyEntries_[at].hash != 0; at = (at + 1) & mask) {
+  for (std::size_t at = HomeSlot(stored, mask); keyEntries_[at].hash != 0; at = (at + 1) & mask) {
     const KeyEntry& entry = keyEntries_[at];
     if (entry.hash == stored && IsKeyAt(entry.keyStart, key)) {
       return &entry;
@@ -219,7 +224,7 @@ void FilmIndex::AddYear(KeyEntry& entry, std::int16_t year, Films films) {
   GrowFor(yearEntries_, usedYearEntries_, hashOf);
   const std::uint64_t keyAndYear = KeyAndYear(entry.keyStart, year);
   const std::size_t mask = yearEntries_.size() - 1;
-  for (std::size_t at = Mixed(keyAndYear) & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = HomeSlot(Mixed(keyAndYear), mask);; at = (at + 1) & mask) {
     YearEntry& slot = yearEntries_[at];
     if (slot.keyAndYear == 0) {
       slot.keyAndYear = keyAndYear;
@@ -247,7 +252,7 @@ FilmIndex::Films FilmIndex::FilmsOfYear(const KeyEntry& entry, std::int16_t year
   }
   const std::uint64_t keyAndYear = KeyAndYear(entry.keyStart, year);
   const std::size_t mask = yearEntries_.size() - 1;
-  for (std::size_t at = Mixed(keyAndYear) & mask; yearEntries_[at].keyAndYear != 0;
+  for (std::size_t at = HomeSlot(Mixed(keyAndYear), mask); yearEntries_[at].keyAndYear != 0;
        at = (at + 1) & mask) {
     if (yearEntries_[at].keyAndYear == keyAndYear) {
       return yearEntries_[at].films;
@@ -260,7 +265,7 @@ void FilmIndex::AddId(std::uint64_t imdbId) {
   // Mixed() is a bijection that keeps 0 alone at 0: an empty slot's hash, as GrowFor wants.
   GrowFor(ids_, usedIds_, [](std::uint64_t id) { return Mixed(id); });
   const std::size_t mask = ids_.size() - 1;
-  for (std::size_t at = Mixed(imdbId) & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = HomeSlot(Mixed(imdbId), mask);; at = (at + 1) & mask) {
     if (ids_[at] == imdbId) {
       return;
     }
@@ -277,7 +282,7 @@ bool FilmIndex::HoldsId(std::uint64_t imdbId) const {
     return false;
   }
   const std::size_t mask = ids_.size() - 1;
-  for (std::size_t at = Mixed(imdbId) & mask; ids_[at] != 0; at = (at + 1) & mask) {
+  for (std::size_t at = HomeSlot(Mixed(imdbId), mask); ids_[at] != 0; at = (at + 1) & mask) {
     if (ids_[at] == imdbId) {
       return true;
     }

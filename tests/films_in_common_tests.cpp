@@ -214,9 +214,9 @@ TEST_CASE("the films in common are those a film by film comparison finds") {
       u"!!!",    u"The Thing", u"the-thing", u"Ｔｈｅ Ｔｈｉｎｇ", u"Playtime", u"Play Time"};
   const std::int32_t kYears[] = {0, 0, 1981, 1982, 1983, 1984, 2011, 2012};
   std::uint64_t state = 20270104;
-  const auto next = [&](std::uint64_t bound) {
+  const auto next = [&](std::size_t bound) {
     state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return (state >> 33) % bound;
+    return static_cast<std::size_t>((state >> 33) % bound);
   };
   const auto randomFilms = [&](std::size_t count) {
     std::vector<Film> films;
