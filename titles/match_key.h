@@ -15,6 +15,11 @@ namespace zapotine {
 // (general categories L and N), so that accents, other marks, spaces, punctuation and symbols go.
 // A character that Unicode leaves unassigned counts as its neighbours do; a lone surrogate is
 // dropped.
+//
+// Marks go whatever they mark: kana lose their voicing marks ("バ" and "ハ" have one key), the
+// vowel signs of Indic scripts go, Hangul syllables become their letters. What no canonical
+// decomposition joins stays apart, however alike it looks: "Œ" is not "OE", fullwidth "Ａ" is not
+// "A", "Ⅱ" is not "II".
 void AppendMatchKey(std::u16string_view name, std::u16string& key);
 
 // The keys of many names, one after the other: the same as AppendMatchKey's, each character outside
