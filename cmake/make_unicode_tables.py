@@ -333,6 +333,8 @@ class KeyTables:
     def MakeBases(self, bases, finals):
         self.pairs, dense = [], []
         for source, base in sorted(bases.items()):
+            # The CJK compatibility ideographs (U+F900 to U+FAFF, and their supplement in the
+            # third plane) nearly all have a base: a unit each costs half of a pair each.
             if source < PLANE_SIZE and not 0xF900 <= source <= 0xFAFF and base < PLANE_SIZE:
                 self.pairs.append((source, base))
             elif base < PLANE_SIZE or base >> 16 == source >> 16:
@@ -493,6 +495,11 @@ class KeyTables:
                     for first, length, step, _ in self.foldRuns]
         foldDeltas = [f"{delta}," for _, _, _, delta in self.foldRuns]
         pairs = [f"{{{Hex(source)}, {Hex(base)}}}," for source, base in self.pairs]
+        # The C++ side keeps a dense range's count and start, and a plane's first toggle, in 16
+        # bits.
+        if any(count > 0xFFFF or at > 0xFFFF for _, count, at in self.ranges) or \
+                len(self.toggles) > 0xFFFF:
+            sys.exit("the dense bases or the toggles outgrow their 16-bit counts")
         ranges = [f"{{{Hex(first)}, {count}, {at}}}," for first, count, at in self.ranges]
         dense = [f"{Hex(unit)}," for unit in self.denseUnits]
         ownPlane = [f"{sum(1 << bit for bit in range(8) if at + bit < len(self.denseOwnPlane) and self.denseOwnPlane[at + bit])},"
