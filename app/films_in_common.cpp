@@ -84,40 +84,14 @@ void GrowFor(std::vector<Slot>& slots, std::size_t used, HashOf hashOf) {
 }  // namespace
 
 Film FilmOfTitle(std::u16string title) {
-  // " (YYYY)": seven units.
-  constexpr std::size_t kYearEnding = 7;
+  constexpr std::size_t kYearEnding = 7;  // " (YYYY)"
   Film film;
-  const std::size_t size = title.size();
-  if (size >= kYearEnding && title[size - 7] == u' ' && title[size - 6] == u'(' &&
-      title[size - 1] == u')') {
-    std::int32_t year = 0;
-    bool digits = true;
-    for (std::size_t at = size - 5; at < size - 1; ++at) {
-      digits = digits && title[at] >= u'0' && title[at] <= u'9';
-      year = year * 10 + (title[at] - u'0');
-    }
-    if (digits && year >= kFirstTitleYear && year <= kLastTitleYear) {
-      film.year = year;
-      title.resize(size - kYearEnding);
-    }
+  film.year = YearAtTitleEnd(title);
+  if (film.year != 0) {
+    title.resize(title.size() - kYearEnding);
   }
   film.name = std::move(title);
   return film;
-}
-
-std::uint64_t ImdbIdOf(std::string_view text) {
-  constexpr std::size_t kMostDigits = 18;  // below 2^63: no overflow
-  if (text.size() < 3 || text.size() > 2 + kMostDigits || !text.starts_with("tt")) {
-    return 0;
-  }
-  std::uint64_t id = 0;
-  for (const char digit : text.substr(2)) {
-    if (digit < '0' || digit > '9') {
-      return 0;
-    }
-    id = id * 10 + static_cast<std::uint64_t>(digit - '0');
-  }
-  return id;
 }
 
 bool SameFilm(const Film& a, const Film& b) {
@@ -134,7 +108,11 @@ bool SameFilm(const Film& a, const Film& b) {
 }
 
 Film TitleListFilms::FilmAt(std::int32_t index) const {
-  return FilmOfTitle(titles_.TitleText(index));
+  Film film = FilmOfTitle(titles_.TitleText(index));
+  if (const ListFacts* facts = titles_.Facts()) {
+    film.imdbId = facts->ImdbId(static_cast<std::size_t>(index));
+  }
+  return film;
 }
 
 FilmIndex::FilmIndex(const FilmSource& films) {

@@ -27,18 +27,11 @@ struct Film {
   std::uint64_t imdbId = 0;
 };
 
-// The earliest and latest years a plain list's title can end with.
-inline constexpr std::int32_t kFirstTitleYear = 1870;
-inline constexpr std::int32_t kLastTitleYear = 2099;
-
 // The film a title of a plain list names: a title that ends with " (YYYY)", YYYY from 1870 to
-// 2099, is the name before it and that year; any other is a name alone. An export's titles
-// ("Name (Year)", as the reader writes them) read the same way.
+// 2099 (YearAtTitleEnd(), as "Ce soir" reads it), is the name before it and that year; any other
+// is a name alone. An export's titles ("Name (Year)", as the reader writes them) read the same way.
+// ImdbIdOf() (titles/film_facts.h) reads an identifier.
 Film FilmOfTitle(std::u16string title);
-
-// The number of an IMDb identifier, as IMDb's "Const" column holds it: "tt" followed by digits
-// (at most 18), nothing else. 0 for any other text.
-std::uint64_t ImdbIdOf(std::string_view text);
 
 // Whether `a` and `b` are the same film, by the rule above.
 bool SameFilm(const Film& a, const Film& b);
@@ -52,7 +45,8 @@ class FilmSource {
   virtual Film FilmAt(std::int32_t index) const = 0;
 };
 
-// The films of a title list, each title read by FilmOfTitle. The list must outlive it.
+// The films of a title list, each title read by FilmOfTitle, with the IMDb identifier an export's
+// "Const" column gave it. The list must outlive it.
 class TitleListFilms final : public FilmSource {
  public:
   explicit TitleListFilms(const TitleList& titles) : titles_(titles) {}
