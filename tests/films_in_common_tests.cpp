@@ -301,3 +301,24 @@ TEST_CASE("a Letterboxd watchlist and an IMDb watchlist: the films they have in 
                                  "Crouching Tiger, Hidden Dragon (2000)", "Parasite (2019)",
                                  "Play Time (1967)", "The Wind Rises (2014)"});
 }
+
+TEST_CASE("two IMDb exports: where both rows have an identifier, it alone decides") {
+  const TitleList watchlist = ReadFile("imdb-watchlist.csv");
+  const TitleList ratings = ReadFile("imdb-ratings.csv");
+  const TitleList letterboxd = ReadFile("letterboxd-watchlist.csv");
+  REQUIRE(ratings.TitleCount() == 6);
+  const TitleListFilms watchlistFilms(watchlist);
+  const TitleListFilms ratingsFilms(ratings);
+  // "Contempt" is "Le Mépris" and "Amelie" is "Le Fabuleux Destin..." by their identifiers; the
+  // two "Se7en (1995)" are two films by theirs.
+  CHECK(TitlesAt(watchlist, FilmsInCommon(watchlistFilms, FilmIndex(ratingsFilms))) ==
+        std::vector<std::string>{"Amelie (2001)", "Contempt (1963)", "Play Time (1967)",
+                                 "Dune (1984)"});
+  CHECK(TitlesAt(ratings, FilmsInCommon(ratingsFilms, FilmIndex(watchlistFilms))) ==
+        std::vector<std::string>{"Le Mépris (1963)", "Le Fabuleux Destin d'Amélie Poulain (2001)",
+                                 "Playtime (1967)", "Dune (1985)"});
+  // Against a list without identifiers, the names and years decide.
+  CHECK(TitlesAt(letterboxd, FilmsInCommon(TitleListFilms(letterboxd), FilmIndex(ratingsFilms))) ==
+        std::vector<std::string>{"The Thing (1982)", "Le Mépris (1963)", "Se7en (1995)",
+                                 "Playtime (1967)"});
+}
