@@ -22,7 +22,7 @@ enum class MenuCommand : UINT {
   MarkSeen,
   PutBack,
   Sounds,
-  Tonight,  // the "Ce soir" submenu, whose items have ids of their own (ui/tonight_menu.h)
+  Tonight,   // the "Ce soir" submenu, whose items have ids of their own (ui/tonight_menu.h)
   Together,  // "À deux"
 };
 
