@@ -130,6 +130,10 @@ void ListFacts::Add(const FilmFields& fields) {
   film.notFilm = std::find(kNotFilms.begin(), kNotFilms.end(), kind) != kNotFilms.end() ? 1u : 0u;
   const std::uint64_t id = ImdbIdOf(Trimmed(fields.id));
   if (id != 0 || !ids_.empty()) {
+    if (ids_.empty()) {
+      // Room for as many films as the facts were made ready for: no copy as the list grows.
+      ids_.reserve(std::max(films_.capacity(), films_.size() + 1));
+    }
     ids_.resize(films_.size());
     ids_.push_back(id <= UINT32_MAX ? static_cast<std::uint32_t>(id) : 0);
   }
