@@ -61,6 +61,20 @@ int MeasureCommand(char** command);
 // resident size it added, in bytes and as a share of the file's size.
 void MeasureSeen(const std::string& path, int rounds);
 
+// Writes a plain list of `films` titles to `listPath`, "Name (Year)" or a name alone, and a
+// Letterboxd watchlist export of as many films to `exportPath`, half of them the list's films
+// written another way (without accents, in capitals, other punctuation; a few a year later), the
+// others its own. `shape`: "films" (names of French words), "scripts" (words of other scripts:
+// every character through the Unicode tables), "one-name" (every film "Hamlet", in many years),
+// "no-name" (names without a letter). The same `films` and `shape` always give the same files.
+void GenerateTogether(std::uint64_t films, std::string_view shape, const std::string& listPath,
+                      const std::string& exportPath);
+
+// "À deux" between two data files, `repeats` times: the index of the second made, then the
+// entries of the first that are in it. Prints "key value" lines: the counts, the median, least
+// and most milliseconds of the whole, and the medians of its two steps.
+void MeasureTogether(const std::string& listPath, const std::string& otherPath, int repeats);
+
 // Resident and peak resident size of this process, in bytes (0 where unknown).
 std::size_t ResidentBytes();
 std::size_t PeakResidentBytes();

@@ -30,6 +30,13 @@ constexpr std::string_view kUsage =
     "                                           to L lines (50000), resident size every E (100)\n"
     "       zapotine_bench seen FILE [R]        \"Vu !\" on a copy of FILE beside cp of it, R\n"
     "                                           rounds (11): medians of the times, memory\n"
+    "       zapotine_bench pair N SHAPE LIST EXPORT\n"
+    "                                           write a plain list and a Letterboxd export of N\n"
+    "                                           films each, sharing about half; SHAPE films,\n"
+    "                                           scripts, one-name or no-name\n"
+    "       zapotine_bench together LIST OTHER [R]\n"
+    "                                           the films of LIST also in OTHER, R times (11):\n"
+    "                                           median, least and most ms, and of each step\n"
     "       zapotine_bench time COMMAND [ARG...]\n"
     "                                           run COMMAND once, its output thrown away; print\n"
     "                                           its processor, user, system and wall times (ms)\n"
@@ -95,6 +102,14 @@ int Run(int argc, char** argv) {
   }
   if (command == "seen" && (argc == 3 || argc == 4)) {
     bench::MeasureSeen(argv[2], static_cast<int>(Number(argc, argv, 3, 11)));
+    return 0;
+  }
+  if (command == "pair" && argc == 6) {
+    bench::GenerateTogether(std::strtoull(argv[2], nullptr, 10), argv[3], argv[4], argv[5]);
+    return 0;
+  }
+  if (command == "together" && (argc == 4 || argc == 5)) {
+    bench::MeasureTogether(argv[2], argv[3], static_cast<int>(Number(argc, argv, 4, 11)));
     return 0;
   }
   if (command == "time" && argc >= 3) {

@@ -12,6 +12,9 @@
 #   scripts/bench.sh seen [RUNS]   "Vu !" on a file of 10^6 titles beside cp of the same file on
 #                                  the same disk (processor time of the steps, peak memory
 #                                  added); RUNS rounds in turn (default 11)
+#   scripts/bench.sh together [RUNS]
+#                                  "À deux": the films of a list of 10^5 also in another of 10^5,
+#                                  for names of four shapes; RUNS runs each (default 21)
 #   scripts/bench.sh startup [N [NAME=PROGRAM.exe ...]]
 #                                  start-up under Wine: builds the x86_64 program, launches it
 #                                  with its sounds on and off, any other programs named and a bare
@@ -275,6 +278,38 @@ exports_targets() {
     echo "| mean draw among 10^7 entries < 1 µs | ${draw_us} µs | $(verdict "$(awk -v x="$draw_us" 'BEGIN { print (x < 1) }')") |"
 }
 
+# "À deux": a plain list of 100,000 titles against a Letterboxd export of as many, about half of
+# them the list's films written another way (without accents, in capitals, other punctuation, a
+# few a year later), in process (`zapotine_bench together`: the export's index made, then each
+# film of the list looked up in it), for four shapes of names. Sets together_ms for the targets.
+together_bench() {
+    local runs=$1 shape out
+    echo "## \"À deux\": 100,000 films against 100,000, $runs runs each"
+    echo
+    echo "| names | films in common | whole ms (median) | least ms | most ms | the export's index ms (median) | the list looked up ms (median) |"
+    echo "|---|---:|---:|---:|---:|---:|---:|"
+    for shape in films scripts one-name no-name; do
+        "$bench" pair 100000 "$shape" "$work/together.txt" "$work/together.csv"
+        out=$("$bench" together "$work/together.txt" "$work/together.csv" "$runs")
+        [[ $shape == films ]] && together_ms=$(field "$out" median_ms)
+        local what
+        case $shape in
+            films) what="French titles" ;;
+            scripts) what="other scripts: every letter through the tables" ;;
+            one-name) what="one name, \"Hamlet\", in every year" ;;
+            no-name) what="no letter in any name" ;;
+        esac
+        echo "| $what | $(field "$out" common) | $(field "$out" median_ms) | $(field "$out" min_ms)" \
+            "| $(field "$out" max_ms) | $(field "$out" index_median_ms) | $(field "$out" match_median_ms) |"
+    done
+    echo
+    rm -f "$work/together.txt" "$work/together.csv"
+}
+
+together_targets() {
+    echo "| \"À deux\": 10^5 films against 10^5 < 100 ms (median) | ${together_ms} ms | $(verdict "$(awk -v x="$together_ms" 'BEGIN { print (x < 100) }')") |"
+}
+
 if [[ ${1:-} == startup ]]; then
     shift
     startup_bench "$@"
@@ -288,6 +323,9 @@ if [[ ${1:-} == exports ]]; then
 elif [[ ${1:-} == seen ]]; then
     mode=seen
     runs=${2:-11}
+elif [[ ${1:-} == together ]]; then
+    mode=together
+    runs=${2:-21}
 else
     largest=${1:-7}
     runs=${ZAPOTINE_BENCH_RUNS:-20}
@@ -372,6 +410,18 @@ if [[ $mode == seen ]]; then
     exit
 fi
 
+if [[ $mode == together ]]; then
+    together_bench "$runs"
+    echo "## Targets"
+    echo
+    echo "| target | measured | verdict |"
+    echo "|---|---|---|"
+    together_targets
+    echo
+    echo "- load average before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
+    exit
+fi
+
 if [[ $mode == exports ]]; then
     exports_bench "$runs"
     echo "## Targets"
@@ -438,6 +488,8 @@ rm -f "$utf8" "$utf8_mark"
 
 exports_bench "$runs"
 
+together_bench "$runs"
+
 echo "## In-process figures by size (read: best of 5, 3 at 10^7)"
 echo
 echo "| lines | file MB | read ms | ns/entry | MB/s | M entries/s | peak growth B/entry | beyond file B/entry | TitleText(first) µs | TitleText(middle) µs | TitleText(last) µs | free µs |"
@@ -482,6 +534,7 @@ echo "| load ≤ 0.5 × \`shuf -n 1\` (10^6 lines) | ${shuf_ratio} × | $(verdic
 echo "| peak ≤ file + 8 B/title + a few MiB (10^6 lines) | file + ${beyond_file} B/title | $(verdict "$(awk -v x="$beyond_file" 'BEGIN { print (x <= 8 + 4.2) }')") |"
 echo "| UTF-8 check ≤ 10 % of the load | ${check_share} % | $(verdict "$(awk -v x="$check_share" 'BEGIN { print (x <= 10) }')") |"
 exports_targets
+together_targets
 if ((largest >= 5)); then
     # Below 10^5 lines fixed costs (first blocks, buffers) dominate the cost per entry.
     growth=$(awk -v a="${per_entry[5]}" -v b="${per_entry[$largest]}" 'BEGIN { printf "%.2f", b / a }')

@@ -23,6 +23,7 @@ struct ModelFilmFields {
   std::string year;
   std::string genres;
   std::string kind;
+  std::string id;
 };
 
 struct ModelList {
@@ -184,7 +185,7 @@ inline std::optional<std::vector<std::string>> ModelExportTitles(
   constexpr std::size_t kNone = SIZE_MAX;
   bool films = true;
   std::size_t nameColumn = 1, yearColumn = 2, fieldCount = columns.size();
-  std::size_t minutesColumn = kNone, genresColumn = kNone, kindColumn = kNone;
+  std::size_t minutesColumn = kNone, genresColumn = kNone, kindColumn = kNone, idColumn = kNone;
   if (lineEnd == 0) {
     // A list export without its first line: known by its second.
     const std::string info = "Date,Name,Tags,URL,Description";
@@ -219,6 +220,8 @@ inline std::optional<std::vector<std::string>> ModelExportTitles(
       } else if ((columns[c] == "Title Type" || columns[c] == "Title type") &&
                  kindColumn == kNone) {
         kindColumn = c;
+      } else if ((columns[c] == "Const" || columns[c] == "const") && idColumn == kNone) {
+        idColumn = c;
       }
     }
   } else if (header.starts_with(list) && header.size() > list.size() &&
@@ -324,8 +327,8 @@ inline std::optional<std::vector<std::string>> ModelExportTitles(
     titles.push_back(title);
     const auto field = [&](std::size_t c) { return c == kNone ? std::string() : fields[c]; };
     if (filmFields) {
-      filmFields->push_back(
-          {field(minutesColumn), field(yearColumn), field(genresColumn), field(kindColumn)});
+      filmFields->push_back({field(minutesColumn), field(yearColumn), field(genresColumn),
+                             field(kindColumn), field(idColumn)});
     }
   }
   if (titles.empty()) {
@@ -430,6 +433,8 @@ struct ModelFacts {
   int year = 0;
   std::vector<std::string> genres;  // keys, sorted
   bool notFilm = false;
+  // "tt" and 1 to 18 digits, spaces around them ignored; 0 for none and past 32 bits.
+  std::uint64_t imdbId = 0;
   friend bool operator==(const ModelFacts&, const ModelFacts&) = default;
 };
 
@@ -500,6 +505,12 @@ inline std::vector<ModelFacts> ModelFactsOf(const std::vector<ModelFilmFields>& 
     std::sort(f.genres.begin(), f.genres.end());
     const std::string kind = key(trimmed(film.kind));
     f.notFilm = std::find(notFilms.begin(), notFilms.end(), kind) != notFilms.end();
+    const std::string id = trimmed(film.id);
+    if (id.size() >= 3 && id.size() <= 20 && id.starts_with("tt") &&
+        std::all_of(id.begin() + 2, id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      const std::uint64_t value = std::stoull(id.substr(2));
+      f.imdbId = value <= 0xFFFFFFFFu ? value : 0;
+    }
     facts.push_back(f);
   }
   return facts;
@@ -525,6 +536,7 @@ inline std::vector<ModelFacts> FactsOfList(const TitleList& titles) {
     }
     std::sort(f.genres.begin(), f.genres.end());
     f.notFilm = film.notFilm != 0;
+    f.imdbId = facts->ImdbId(i);
     result.push_back(f);
   }
   return result;

@@ -42,18 +42,18 @@ const std::vector<FactsCase> kCases = {
              "2,tt1,c,m,,Sherlock,,u,TV Series,9.1,88,2010,\"Crime, Drama, Mystery\",1,,,,\n"
              "3,tt2,c,m,,Sans rien,,u,,,,,,,,,,\n",
      {"Amélie (2001)", "Sherlock (2010)", "Sans rien"},
-     {{122, 2001, {"comedy", "romance"}, false},
-      {88, 2010, {"crime", "drama", "mystery"}, true},
-      {0, 0, {}, false}}},
+     {{122, 2001, {"comedy", "romance"}, false, 211915},
+      {88, 2010, {"crime", "drama", "mystery"}, true, 1},
+      {0, 0, {}, false, 2}}},
     {"IMDb ratings, CR LF",
      kImdbRatings + "tt8946378,8,d,\"Knives Out\",,u,Movie,7.9,130,2019,\"Comedy, Crime\",1,,R\r\n"
                     "tt3,7,d,Court,,u,Short,7,12,1999,Animation,1,,R\r\n",
      {"Knives Out (2019)", "Court (1999)"},
-     {{130, 2019, {"comedy", "crime"}, false}, {12, 1999, {"animation"}, true}}},
+     {{130, 2019, {"comedy", "crime"}, false, 8946378}, {12, 1999, {"animation"}, true, 3}}},
     {"IMDb's older list, unquoted",
      kImdbOlder + "1,tt0062136,c,,,Playtime,Feature Film,Tati,,7.8,124,1967,comedy,1,d,u\n",
      {"Playtime (1967)"},
-     {{124, 1967, {"comedy"}, false}}},
+     {{124, 1967, {"comedy"}, false, 62136}}},
     {"IMDb's list of 2012-2017, names quoted",
      kImdbQuoted +
          "\"1\",\"tt0062136\",\"c\",\"\",\"\",\"Playtime\",\"Feature Film\",\"Tati\",\"\","
@@ -61,7 +61,7 @@ const std::vector<FactsCase> kCases = {
          "\"2\",\"tt4\",\"c\",\"\",\"\",\"Twin Peaks\",\"TV Series\",\"Lynch\",\"\",\"8.8\","
          "\"47\",\"1990\",\"Drama\",\"1\",\"d\",\"u\"\r\n",
      {"Playtime (1967)", "Twin Peaks (1990)"},
-     {{124, 1967, {"comedy", "music"}, false}, {47, 1990, {"drama"}, true}}},
+     {{124, 1967, {"comedy", "music"}, false, 62136}, {47, 1990, {"drama"}, true, 4}}},
     {"a Letterboxd watchlist says only the year",
      "Date,Name,Year,Letterboxd URI\r\nd,Alien,1979,u\r\nd,Sans date,,u\r\n",
      {"Alien (1979)", "Sans date"},
@@ -89,6 +89,26 @@ const std::vector<FactsCase> kCases = {
              "3,t,c,m,,C,,u,Movie,,100,2000,\"Drama, War\",,,,,\n",
      {"C (2000)"},
      {{100, 2000, {"drama", "war"}, false}}},
+    {"what is no IMDb identifier, and one past 32 bits",
+     kImdb + "1,tt,c,m,,A,,u,,,,,,,,,,\n"
+             "2,tt12x,c,m,,B,,u,,,,,,,,,,\n"
+             "3, tt7 ,c,m,,C,,u,,,,,,,,,,\n"
+             "4,nm0000001,c,m,,D,,u,,,,,,,,,,\n"
+             "5,TT5,c,m,,E,,u,,,,,,,,,,\n"
+             "6,tt4294967296,c,m,,F,,u,,,,,,,,,,\n"
+             "7,tt4294967295,c,m,,G,,u,,,,,,,,,,\n"
+             "8,\"tt0000008\",c,m,,H,,u,,,,,,,,,,\n"
+             "9,tt0000000000000000009,c,m,,I,,u,,,,,,,,,,\n",
+     {"A", "B", "C", "D", "E", "F", "G", "H", "I"},
+     {{0, 0, {}, false, 0},
+      {0, 0, {}, false, 0},
+      {0, 0, {}, false, 7},
+      {0, 0, {}, false, 0},
+      {0, 0, {}, false, 0},
+      {0, 0, {}, false, 0},
+      {0, 0, {}, false, 4294967295},
+      {0, 0, {}, false, 8},
+      {0, 0, {}, false, 0}}},
 };
 
 }  // namespace
@@ -198,6 +218,7 @@ TEST_CASE("a plain title's year is the \" (YYYY)\" it ends with") {
       {"Playtime (1967)", 1967}, {"(1870)", 0},   {" (1870)", 1870}, {"A (2099)", 2099},
       {"A (2100)", 0},           {"A (1869)", 0}, {"A (1967) ", 0},  {"A(1967)", 0},
       {"A (19a7)", 0},           {"1984", 0},     {"A (1967)x", 0},  {"Alien (1979) (2003)", 2003},
+      {"A (1967]", 0},           {"A [1967)", 0}, {"A_(1967)", 0},
   };
   for (const YearCase& c : cases) {
     CAPTURE(c.title);

@@ -225,6 +225,14 @@ KeptFilms FilmsKept(const TitleList& titles, const FilmChoice& choice) {
 
 std::u16string ChoiceSummary(const FilmChoice& choice, const ChoiceOffer& offer,
                              std::int32_t count) {
+  return ChoiceWords(choice, offer) + FilmCountWords(count);
+}
+
+std::u16string FilmCountWords(std::int32_t count) {
+  return u" : " + Number(count) + (count == 1 ? u" film" : u" films");
+}
+
+std::u16string ChoiceWords(const FilmChoice& choice, const ChoiceOffer& offer) {
   std::vector<std::u16string> parts;
   if (choice.maxMinutes != 0) {
     parts.push_back(DurationText(choice.maxMinutes));
@@ -248,7 +256,7 @@ std::u16string ChoiceSummary(const FilmChoice& choice, const ChoiceOffer& offer,
   for (const std::u16string& part : parts) {
     summary += (summary.empty() ? u"" : u", ") + part;
   }
-  return summary + u" : " + Number(count) + (count == 1 ? u" film" : u" films");
+  return summary;
 }
 
 }  // namespace zapotine

@@ -52,6 +52,10 @@ KeptFilms FilmsKept(const TitleList& titles, const FilmChoice& choice);
 // "2 h ou moins, années 1970, Comédie ou Drame : 23 films". Requires a choice that is not empty.
 std::u16string ChoiceSummary(const FilmChoice& choice, const ChoiceOffer& offer,
                              std::int32_t count);
+// The same in two parts, for a caption that says more: the choice's words ("" for no choice), and
+// the count's (" : 23 films", " : 1 film").
+std::u16string ChoiceWords(const FilmChoice& choice, const ChoiceOffer& offer);
+std::u16string FilmCountWords(std::int32_t count);
 
 // The menu's texts of a duration and an era: "2 h 30 ou moins", "Années 1950".
 std::u16string DurationText(int maxMinutes);

@@ -52,14 +52,35 @@ std::uint16_t YearIn(std::string_view field) {
 
 }  // namespace
 
+int YearAtTitleEnd(std::u16string_view title) {
+  constexpr std::size_t kLength = 7;  // " (YYYY)"
+  if (title.size() < kLength) {
+    return 0;
+  }
+  const std::u16string_view end = title.substr(title.size() - kLength);
+  if (end[0] != u' ' || end[1] != u'(' || end[6] != u')') {
+    return 0;
+  }
+  char digits[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    const char16_t c = end[2 + i];
+    if (c < u'0' || c > u'9') {
+      return 0;
+    }
+    digits[i] = static_cast<char>(c);
+  }
+  return YearIn({digits, 4});
+}
+
 int YearAtTitleEnd(std::string_view bytes, TextEncoding encoding) {
   constexpr std::size_t kLength = 7;  // " (YYYY)"
   const std::size_t unit = UnitSize(encoding);
   if (bytes.size() < kLength * unit) {
     return 0;
   }
+  // The last seven units, each read whole: a unit outside ASCII is no part of " (YYYY)".
   const std::string_view end = bytes.substr(bytes.size() - kLength * unit);
-  char ascii[kLength];
+  char16_t units[kLength];
   for (std::size_t i = 0; i < kLength; ++i) {
     char16_t c = static_cast<unsigned char>(end[i * unit]);
     if (unit == 2) {
@@ -69,15 +90,24 @@ int YearAtTitleEnd(std::string_view bytes, TextEncoding encoding) {
           end[i * unit + (encoding == TextEncoding::Utf16BigEndian ? 1 : 0)]);
       c = static_cast<char16_t>(high << 8 | low);
     }
-    if (c > 0x7F) {
-      return 0;
-    }
-    ascii[i] = static_cast<char>(c);
+    units[i] = c > 0x7F ? u'\0' : c;
   }
-  if (ascii[0] != ' ' || ascii[1] != '(' || ascii[6] != ')') {
+  return YearAtTitleEnd({units, kLength});
+}
+
+std::uint64_t ImdbIdOf(std::string_view text) {
+  constexpr std::size_t kMostDigits = 18;  // below 2^63: no overflow
+  if (text.size() < 3 || text.size() > 2 + kMostDigits || !text.starts_with("tt")) {
     return 0;
   }
-  return YearIn({ascii + 2, 4});
+  std::uint64_t id = 0;
+  for (const char digit : text.substr(2)) {
+    if (digit < '0' || digit > '9') {
+      return 0;
+    }
+    id = id * 10 + static_cast<std::uint64_t>(digit - '0');
+  }
+  return id;
 }
 
 std::string GenreKey(std::string_view name) {
@@ -140,6 +170,15 @@ void ListFacts::Add(const FilmFields& fields) {
   film.notFilm = lastNotFilm_ ? 1u : 0u;
   if (count_ == capacity_) {
     Grow(std::max<std::size_t>(1024, 2 * capacity_));
+  }
+  const std::uint64_t id = ImdbIdOf(Trimmed(fields.id));
+  if (id != 0 || !ids_.empty()) {
+    if (ids_.empty()) {
+      // Room for as many films as the facts were made ready for: no copy as the list grows.
+      ids_.reserve(std::max(capacity_, count_ + 1));
+    }
+    ids_.resize(count_);
+    ids_.push_back(id <= UINT32_MAX ? static_cast<std::uint32_t>(id) : 0);
   }
   Films()[count_++] = film;
   saysMinutes_ = saysMinutes_ || film.minutes != 0;

@@ -34,8 +34,15 @@ inline int DecadeOf(int year) {
   return (year - kFirstYear) / 10;
 }
 
-// The year a plain list's title ends with, " (YYYY)" in its own encoding, or 0.
+// The year a title ends with, " (YYYY)", or 0: the one reading of a title's year, for "Ce soir"
+// and "À deux" alike.
+int YearAtTitleEnd(std::u16string_view title);
+// The same of a plain list's title, in its own encoding.
 int YearAtTitleEnd(std::string_view titleBytes, TextEncoding encoding);
+
+// The number of an IMDb identifier, as IMDb's "Const" column holds it: "tt" followed by digits
+// (at most 18), nothing else. 0 for any other text.
+std::uint64_t ImdbIdOf(std::string_view text);
 
 // A genre's name made into what tells it apart: ASCII letters in lower case, spaces, "-" and "_"
 // left out ("Sci-Fi" and "sci_fi" are one genre).
@@ -48,6 +55,7 @@ struct FilmFields {
   std::string_view year;
   std::string_view genres;
   std::string_view kind;
+  std::string_view id;
 };
 
 // The facts of an export's films, in file order, and the genres they name.
@@ -66,6 +74,9 @@ class ListFacts {
   // Bit i set for Genres()[i].
   std::uint64_t GenresOf(const FilmFacts& film) const { return sets_[film.genreSet]; }
   const std::vector<Genre>& Genres() const { return genres_; }
+
+  // The film's IMDb identifier (as ImdbIdOf() reads it), 0 when it has none.
+  std::uint64_t ImdbId(std::size_t film) const { return film < ids_.size() ? ids_[film] : 0; }
 
   // What some film of the list says: a runtime, a year, a type.
   bool SaysMinutes() const { return saysMinutes_; }
@@ -103,6 +114,10 @@ class ListFacts {
   MemoryBlock films_;
   std::size_t count_ = 0;
   std::size_t capacity_ = 0;
+  // One a film from the first film with an identifier on (none before it: an export without the
+  // column costs nothing more). IMDb's numbers have eight digits: one past 32 bits counts as none,
+  // and the film is matched by its name.
+  std::vector<std::uint32_t> ids_;
   std::vector<Genre> genres_;
   // Every set of genres a film names, the empty one first.
   std::vector<std::uint64_t> sets_{0};

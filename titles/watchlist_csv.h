@@ -95,9 +95,10 @@ class WatchlistCsv {
   static CsvHeaderVerdict Recognise(const char* buffer, std::size_t dataStart, std::size_t filled,
                                     CsvUnits units, bool atEnd);
 
-  // What a column of the film rows holds: the title's name and year, and the facts beside it.
-  enum class Column : std::uint8_t { kOther, kName, kYear, kMinutes, kGenres, kKind };
-  static constexpr std::size_t kColumnKinds = 6;
+  // What a column of the film rows holds: the title's name and year, and the facts beside it
+  // (kId: IMDb's "Const", the film's identifier).
+  enum class Column : std::uint8_t { kOther, kName, kYear, kMinutes, kGenres, kKind, kId };
+  static constexpr std::size_t kColumnKinds = 7;
   // Only the first columns are looked at: every export names its own among them.
   static constexpr std::size_t kKnownColumns = 32;
   // The columns of an export's film rows, from its header line, which runs from `dataStart` to

@@ -81,6 +81,8 @@ constexpr NamedColumn kImdbColumns[] = {
     {"Genres", Column::kGenres},
     {"Title Type", Column::kKind},
     {"Title type", Column::kKind},
+    {"Const", Column::kId},
+    {"const", Column::kId},
 };
 
 // The header line as its names read: IMDb wrote each name in quotes from 2012 to 2017

@@ -63,8 +63,8 @@ void WatchlistCsv::KeepFacts(const char* buffer, const RowFields& fields) {
     AppendTitle(buffer, field, {}, single);
     return single;
   };
-  facts_->Add(
-      {text(Column::kMinutes), text(Column::kYear), text(Column::kGenres), text(Column::kKind)});
+  facts_->Add({text(Column::kMinutes), text(Column::kYear), text(Column::kGenres),
+               text(Column::kKind), text(Column::kId)});
 }
 
 template <class Units>

@@ -19,6 +19,7 @@ constexpr std::array kItems = {
     MenuItem{MenuCommand::MarkSeen, L"&Vu ! Retirer ce film de la liste\tSuppr"},
     MenuItem{MenuCommand::PutBack, kPutBackText},
     MenuItem{MenuCommand::Tonight, L"Ce s&oir"},
+    MenuItem{MenuCommand::Together, L"À &deux : films en commun avec..."},
     MenuItem{MenuCommand::None, L"-"},
     MenuItem{MenuCommand::Choose, L"&Choisir le fichier de données"},
     MenuItem{MenuCommand::Edit, L"&Editer le fichier de données"},
@@ -81,9 +82,12 @@ HMENU TonightSubmenu(HMENU menu) {
 }
 
 void ShowSoundsSwitch(HMENU menu, bool on) {
-  const auto mark = static_cast<UINT>(on ? MF_CHECKED : MF_UNCHECKED);
-  CheckMenuItem(menu, static_cast<UINT>(MenuCommand::Sounds),
-                static_cast<UINT>(MF_BYCOMMAND) | mark);
+  CheckItem(menu, MenuCommand::Sounds, on);
+}
+
+void CheckItem(HMENU menu, MenuCommand command, bool checked) {
+  const auto mark = static_cast<UINT>(checked ? MF_CHECKED : MF_UNCHECKED);
+  CheckMenuItem(menu, static_cast<UINT>(command), static_cast<UINT>(MF_BYCOMMAND) | mark);
 }
 
 std::wstring PutBackItemText(std::u16string_view title) {

@@ -22,7 +22,8 @@ enum class MenuCommand : UINT {
   MarkSeen,
   PutBack,
   Sounds,
-  Tonight,  // the "Ce soir" submenu, whose items have ids of their own (ui/tonight_menu.h)
+  Tonight,   // the "Ce soir" submenu, whose items have ids of their own (ui/tonight_menu.h)
+  Together,  // "À deux"
 };
 
 struct MenuItem {
@@ -41,6 +42,8 @@ std::span<const MenuItem> ContextMenuItems();
 
 // Checks "Sons" when the sounds play.
 void ShowSoundsSwitch(HMENU menu, bool on);
+// Checks `command`'s item, or not.
+void CheckItem(HMENU menu, MenuCommand command, bool checked);
 
 // "&Remettre « TITLE » dans la liste\tCtrl+Z", the title cut past 40 characters with "…".
 std::wstring PutBackItemText(std::u16string_view title);

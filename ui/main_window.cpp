@@ -205,6 +205,7 @@ std::optional<FileName> MainWindow::RunOpenDialog() {
 
 void MainWindow::ShowContextMenu(MenuOpening opening) {
   UpdateContextMenu(contextMenu_.get(), reveal_.FinishedEntry() >= 0, seenFilms_.TitleToPutBack());
+  CheckItem(contextMenu_.get(), MenuCommand::Together, secondList_.has_value());
   offer_ = OfferOf(titles_);
   FillTonightMenu(TonightSubmenu(contextMenu_.get()), offer_, choice_);
   if (opening == MenuOpening::Mouse) {
@@ -238,6 +239,8 @@ void MainWindow::RunMenuCommand(MenuCommand command) {
       return MarkSeen();
     case MenuCommand::PutBack:
       return PutBack();
+    case MenuCommand::Together:
+      return SwitchTogether();
     case MenuCommand::Tonight:
     case MenuCommand::None:
       return;
@@ -245,51 +248,89 @@ void MainWindow::RunMenuCommand(MenuCommand command) {
 }
 
 void MainWindow::ChooseTonight(const FilmChoice& choice) {
-  KeptFilms kept = FilmsKept(titles_, choice);
+  KeptFilms kept = FilmsKeptBoth(titles_, choice, SecondList());
   if (kept.count == 0) {
-    MessageBoxW(hwnd(), L"Aucun film de la liste ne répond à ce choix.", L"Ce soir",
-                MB_OK | MB_ICONINFORMATION);
+    win::ShowInformationBox(hwnd(), L"Ce soir", L"Aucun film de la liste ne répond à ce choix.");
     return;
   }
   choice_ = choice;
-  reveal_.KeepOnly(titles_.TitleCount(), std::move(kept.bits));
-  ShowChoiceInCaption(kept.count);
+  DrawWithin(std::move(kept));
+  PickAnother();
+}
+
+void MainWindow::SwitchTogether() {
+  if (secondList_) {
+    secondList_.reset();
+    DrawWithin(FilmsKeptBoth(titles_, choice_, nullptr));
+    return PickAnother();
+  }
+  const std::optional<std::wstring> chosen = secondDialog_.Run(hwnd(), L"Films en commun avec...");
+  // Closed while the dialog was up, the program ends without reading anything.
+  if (!chosen || win::QuitRequested()) {
+    return;
+  }
+  const FileName second(win::Utf16View(*chosen));
+  std::optional<FilmIndex> list = ReadSecondList(secondFiles_, second, *this);
+  if (!list) {
+    return;
+  }
+  KeptFilms kept = FilmsKeptBoth(titles_, choice_, &*list);
+  if (kept.count == 0) {
+    win::ShowInformationBox(hwnd(), L"À deux",
+                            std::wstring(win::WideView(NoFilmInCommonText(loadedFile_, second))));
+    return;
+  }
+  secondFile_ = second;
+  secondList_ = std::move(list);
+  DrawWithin(std::move(kept));
   PickAnother();
 }
 
 void MainWindow::FollowChoice() {
-  if (choice_.IsEmpty()) {
+  if (choice_.IsEmpty() && !secondList_) {
     return;
   }
   offer_ = OfferOf(titles_);
   choice_ = FittedTo(choice_, offer_);
-  KeptFilms kept = FilmsKept(titles_, choice_);
-  if (kept.count == 0) {
-    // Nothing fits any more: the whole list again.
+  KeptFilms kept = FilmsKeptBoth(titles_, choice_, SecondList());
+  if (kept.count == 0 && !choice_.IsEmpty()) {
+    // Nothing fits any more: the whole list again, or the films in common.
     choice_ = {};
-    kept = FilmsKept(titles_, choice_);
+    kept = FilmsKeptBoth(titles_, choice_, SecondList());
   }
+  if (kept.count == 0) {
+    // No film in common any more: the whole list.
+    secondList_.reset();
+    kept = FilmsKeptBoth(titles_, choice_, nullptr);
+  }
+  DrawWithin(std::move(kept));
+}
+
+void MainWindow::DrawWithin(KeptFilms kept) {
   reveal_.KeepOnly(titles_.TitleCount(), std::move(kept.bits));
   ShowChoiceInCaption(kept.count);
 }
 
 void MainWindow::ShowChoiceInCaption(std::int32_t kept) {
-  if (choice_.IsEmpty()) {
+  const std::u16string words =
+      DrawSummary(secondList_ ? &secondFile_ : nullptr, choice_, offer_, kept);
+  if (words.empty()) {
     SetWindowTextW(hwnd(), kCaption);
     return;
   }
-  const std::wstring caption = std::wstring(kCaption) + L" \u2014 " +
-                               std::wstring(win::WideView(ChoiceSummary(choice_, offer_, kept)));
+  const std::wstring caption =
+      std::wstring(kCaption) + L" \u2014 " + std::wstring(win::WideView(words));
   SetWindowTextW(hwnd(), caption.c_str());
 }
 
 void MainWindow::PickFromLoaded(const std::optional<FileName>& loaded) {
   seenFilms_.ListLoaded(loader_.LoadedStamp());
-  // "Recharger" keeps the choice; another file, named in a box on the way, clears it.
+  // "Recharger" keeps the choice and "À deux"; another file, named in a box on the way, ends them.
   if (loaded && *loaded != loadedFile_) {
     choice_ = {};
+    secondList_.reset();
   }
-  if (choice_.IsEmpty()) {
+  if (choice_.IsEmpty() && !secondList_) {
     ShowChoiceInCaption(0);
   }
   FollowChoice();
@@ -364,8 +405,10 @@ void MainWindow::FollowDataFile() {
 }
 
 void MainWindow::OpenChosenDataFile(const FileName& chosen) {
-  // Choosing, dropping or naming a file clears "Ce soir", the same file's included.
+  // Choosing, dropping or naming a file clears "Ce soir" and ends "À deux", the same file's
+  // included.
   choice_ = {};
+  secondList_.reset();
   LoadAndPick([&] { return loader_.LoadChosen(chosen); });
 }
 
@@ -388,6 +431,17 @@ void MainWindow::OpenDroppedFile(HDROP drop) {
 }
 
 void MainWindow::ReloadDataFile() {
+  if (secondList_) {
+    // A second file that cannot be read is said so, and its films stay as they were read last;
+    // the data file is read again all the same.
+    try {
+      if (std::optional<FilmIndex> again = ReadSecondList(secondFiles_, secondFile_, *this)) {
+        secondList_ = std::move(again);
+      }
+    } catch (const InOutError& error) {
+      ReportError(hwnd(), error);
+    }
+  }
   LoadAndPick([this] { return loader_.LoadRemembered(); });
 }
 

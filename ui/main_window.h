@@ -8,6 +8,7 @@
 
 #include "app/loading.h"
 #include "app/seen_films.h"
+#include "app/together.h"
 #include "settings/settings.h"
 #include "titles/film_choice.h"
 #include "titles/reveal.h"
@@ -81,10 +82,18 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   // "Ce soir": `choice` from now on, and a title drawn among the films it keeps; when it keeps
   // none, a box says so and nothing changes.
   void ChooseTonight(const FilmChoice& choice);
+  // "À deux": a second file chosen in a dialog, and a title drawn among the films both lists
+  // have; when in use already, it ends, and a title is drawn among the whole list.
+  void SwitchTogether();
+  // The second list, when "À deux" is in use.
+  const FilmIndex* SecondList() const { return secondList_ ? &*secondList_ : nullptr; }
   // After the list changed: the choice less what the list no longer offers (none at all when no
-  // film fits any more), the draws within its films, the caption.
+  // film fits any more; then "À deux" too), the draws within its films, the caption.
   void FollowChoice();
-  // The program's caption, then what "Ce soir" chose and how many films it keeps.
+  // The draws within the films `kept`, and the caption that tells it.
+  void DrawWithin(KeptFilms kept);
+  // The program's caption, then "À deux"'s second file, what "Ce soir" chose and how many films
+  // they keep.
   void ShowChoiceInCaption(std::int32_t kept);
   // Delete and Ctrl+Z, wherever the window's keyboard focus is.
   bool OnShortcut(WPARAM key);
@@ -142,12 +151,18 @@ class MainWindow final : public win::Window, private RevealView, private LoadHos
   // What "Ce soir" keeps, for the whole run and never stored, and what the list offers.
   FilmChoice choice_;
   ChoiceOffer offer_;
+  // "À deux"'s second file and its films, read when chosen and at "Recharger", never written,
+  // never stored; nothing while it is not in use.
+  FileName secondFile_;
+  std::optional<FilmIndex> secondList_;
+  win::Win32DataFiles secondFiles_;  // files_ tells which data file to follow: not this one
 
   // The window's parts.
   HWND titleLabel_ = nullptr;
   std::optional<win::LiveRegion> titleAnnouncer_;
   HWND anotherButton_ = nullptr;
   win::OpenDialog openDialog_;
+  win::OpenDialog secondDialog_;
   win::MenuHandle contextMenu_;
   // Built the first time it is asked for, then shown again and again.
   std::optional<AboutBox> aboutBox_;

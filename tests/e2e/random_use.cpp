@@ -70,8 +70,10 @@ void RandomUse::Step(int number) {
 
   const auto started = std::chrono::steady_clock::now();
   drew_ = false;
+  unchanged_ = false;
   (this->*chosen->run)();
-  if (!chosen->keepsLabel && !seenAction) {
+  const bool keepsLabel = chosen->keepsLabel || unchanged_;
+  if (!keepsLabel && !seenAction) {
     seenOnScreen_.reset();  // a new title, or a load
   }
 
@@ -80,7 +82,7 @@ void RandomUse::Step(int number) {
   CheckRemembered();
   CheckTitlesKept();
   FitChoice();
-  if (chosen->keepsLabel && wasSettled &&
+  if (keepsLabel && wasSettled &&
       !HoldsFor([&] { return app_->LabelText() == shown && Settled(); }, 200ms)) {
     Fail("the label changed: it showed \"" + Utf8FromWide(shown) + "\", now \"" +
          Utf8FromWide(app_->LabelText()) + "\"");
@@ -89,6 +91,7 @@ void RandomUse::Step(int number) {
     CheckSettled();
     CheckKeptByChoice();
   }
+  FitTogether();
   const auto took =
       std::chrono::duration_cast<Milliseconds>(std::chrono::steady_clock::now() - started);
   std::printf(" %s, %lld ms\n", settleAfter ? "settled" : "not waited for",

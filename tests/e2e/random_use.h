@@ -81,6 +81,9 @@ class RandomUse {
   void PutBack(bool byMenu);
   // "Ce soir": the whole list, every era, or a decade the titles end with.
   void Tonight();
+  // "À deux": a second file of some of the list's titles chosen, or the dialog cancelled; ended
+  // when in use.
+  void Together();
 
   // Their parts.
   void PressAnother(WORD key);
@@ -89,6 +92,7 @@ class RandomUse {
     // Another file clears the choice; the same one read again keeps it.
     if (file != data_) {
       decade_ = 0;
+      together_ = false;
     }
     data_ = file;
     titles_ = shelf_.Titles(file);
@@ -132,6 +136,11 @@ class RandomUse {
   void FitChoice();
   // The title drawn last is one the choice keeps.
   void CheckKeptByChoice();
+  // "À deux" ended, as the program ends it, when the list has no film of the second file any
+  // more; the caption says whether it is in use, and the second file is as it was written.
+  void FitTogether();
+  // The list's titles also in the second file, of `decade` only when it is not 0.
+  std::vector<std::wstring> InCommon(int decade) const;
   // The decades the titles of the list end with, oldest first.
   std::vector<int> Decades() const;
 
@@ -153,6 +162,14 @@ class RandomUse {
   // may have cleared it); and whether this step drew a title, which must then be of it.
   int decade_ = 0;
   bool drew_ = false;
+  // This step's action changed nothing after all: a dialog cancelled, a box that says why.
+  bool unchanged_ = false;
+  // "À deux" in use, with the second file and the titles and bytes it was written with.
+  bool together_ = false;
+  fs::path second_;
+  std::vector<std::wstring> secondTitles_;
+  std::string secondBytes_;
+  int seconds_ = 0;  // second files written
 };
 
 }  // namespace zapotine::e2e

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ const std::vector<RandomUse::Action> RandomUse::kActions = {
     {"Remettre from the menu", 3, &RandomUse::PutBackByMenu, false},
     {"Remettre with Ctrl+Z", 3, &RandomUse::PutBackByCtrlZ, false},
     {"Ce soir: an era, every era or the whole list", 4, &RandomUse::Tonight, false},
+    {"A deux: a second file, cancelled, or ended", 4, &RandomUse::Together, false},
 };
 
 void RandomUse::AnotherClick() {
@@ -139,11 +141,12 @@ void RandomUse::ShiftF10() {
     }
     return;
   }
-  // The first item is selected: past "Vu !", "Remettre" and "Ce soir", Enter chooses a data file.
+  // The first item is selected: past "Vu !", "Remettre", "Ce soir" and "À deux", Enter chooses a
+  // data file.
   Note("Enter, the dialog cancelled");
-  PressKeys({VK_DOWN});
-  PressKeys({VK_DOWN});
-  PressKeys({VK_DOWN});
+  for (int i = 0; i < 4; ++i) {
+    PressKeys({VK_DOWN});
+  }
   PressKeys({VK_RETURN});
   const HWND dialog = WaitModal(app_->WaitOpenDialog(), "the file dialog");
   CancelDialog(dialog, cancelWay);
@@ -168,7 +171,8 @@ void RandomUse::ChooseFile() {
   ChooseInMenu(MenuCommand::Choose);
   const HWND dialog = WaitModal(app_->WaitOpenDialog(), "the file dialog");
   OpenInDialog(dialog, file);
-  decade_ = 0;  // a file chosen clears the choice, the same one's included
+  decade_ = 0;  // a file chosen clears the choice and ends À deux, the same one's included
+  together_ = false;
   Loaded(file);
 }
 
@@ -302,8 +306,9 @@ void RandomUse::Drop() {
   if (!DropFiles(app_->process(), Main(), names)) {
     Fail("the drop could not be made");
   }
-  // The first of them opens, and the choice goes.
+  // The first of them opens, and the choice and À deux go.
   decade_ = 0;
+  together_ = false;
   Loaded(files.front());
 }
 
@@ -331,6 +336,7 @@ void RandomUse::QuitAndStartAgain() {
   }
   app_.reset();
   decade_ = 0;  // never stored
+  together_ = false;
   app_.emplace(gProgram, shelf_.folder());
   if (missing) {
     Recover(true);
@@ -462,8 +468,79 @@ void RandomUse::Tonight() {
   if (!WaitFor([&] { return TopWindows(app_->pid(), L"#32768", true).empty(); })) {
     Fail("the context menu did not close");
   }
+  if (together_ && decade != 0 && InCommon(decade).empty()) {
+    // No film of both lists is of that decade: a box says so, and nothing changes.
+    const HWND box =
+        WaitModal(WaitTopWindow(app_->pid(), L"#32770", L"Ce soir"), "the box of Ce soir");
+    CloseErrorBox(box, dice_.Roll(2));
+    unchanged_ = true;
+    return;
+  }
   decade_ = decade;
   drew_ = true;
+}
+
+void RandomUse::Together() {
+  if (together_) {
+    Note("ended");
+    ChooseInMenu(MenuCommand::Together);
+    together_ = false;
+    drew_ = true;
+    if (!HoldsFor([&] { return Alone(); }, 300ms)) {
+      Fail("ending A deux opened a window");
+    }
+    return;
+  }
+  const bool cancel = dice_.Chance(20);
+  ChooseInMenu(MenuCommand::Together);
+  const HWND dialog = WaitModal(app_->WaitOpenDialog(), "the dialog of A deux");
+  if (TextOf(dialog) != L"Films en commun avec...") {
+    Fail("the dialog of A deux is titled \"" + Utf8FromWide(TextOf(dialog)) + "\"");
+  }
+  if (cancel) {
+    Note("cancelled");
+    unchanged_ = true;
+    return CancelDialog(dialog, dice_.Roll(2));
+  }
+  // Some of the list's titles, maybe none, and a film of the second file's own, in UTF-8.
+  std::vector<std::wstring> titles;
+  for (const std::wstring& title : titles_) {
+    if (dice_.Chance(60)) {
+      titles.push_back(title);
+    }
+  }
+  titles.push_back(L"Un film d'ailleurs n\u00b0" + std::to_wstring(++seconds_));
+  std::string bytes = "\xEF\xBB\xBF";
+  for (const std::wstring& title : titles) {
+    bytes += Utf8FromWide(title) + "\r\n";
+  }
+  const fs::path second = shelf_.folder() / (L"\u00e0 deux " + std::to_wstring(seconds_) + L".txt");
+  {
+    std::ofstream out(second, std::ios::binary);
+    out << bytes;
+  }
+  second_ = second;
+  secondTitles_ = titles;
+  secondBytes_ = bytes;
+  const std::size_t common = InCommon(0).size();
+  const std::size_t kept = InCommon(decade_).size();
+  Note(std::to_string(common) + " in common, " + std::to_string(kept) + " kept");
+  OpenInDialog(dialog, second);
+  if (kept != 0) {
+    together_ = true;
+    drew_ = true;
+    return;
+  }
+  unchanged_ = true;
+  const HWND box = WaitModal(WaitTopWindow(app_->pid(), L"#32770", L"\u00c0 deux"),
+                             "the box of no film in common");
+  const std::wstring expected = L"Aucun film de \u00ab " + data_.filename().wstring() +
+                                L" \u00bb n'est aussi dans \u00ab " + second.filename().wstring() +
+                                L" \u00bb.";
+  if (BoxText(box) != expected) {
+    Fail("the box of A deux says \"" + Utf8FromWide(BoxText(box)) + "\"");
+  }
+  CloseErrorBox(box, dice_.Roll(2));
 }
 
 }  // namespace zapotine::e2e

@@ -2,6 +2,8 @@
 // should not, remembers the right file and keeps its titles, and settles on a title in navy.
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -154,6 +156,44 @@ void RandomUse::CheckKeptByChoice() {
   if (DecadeOfTitle(shown) != decade_) {
     Fail("Ce soir keeps the " + std::to_string(decade_) + "s, but the title drawn is \"" +
          Utf8FromWide(shown) + "\"");
+  }
+}
+
+std::vector<std::wstring> RandomUse::InCommon(int decade) const {
+  std::vector<std::wstring> common;
+  for (const std::wstring& title : titles_) {
+    if (std::find(secondTitles_.begin(), secondTitles_.end(), title) != secondTitles_.end() &&
+        (decade == 0 || DecadeOfTitle(title) == decade)) {
+      common.push_back(title);
+    }
+  }
+  return common;
+}
+
+void RandomUse::FitTogether() {
+  if (together_ && InCommon(0).empty()) {
+    together_ = false;
+  }
+  const std::wstring words =
+      L" \u2014 \u00e0 deux avec \u00ab " + second_.filename().wstring() + L" \u00bb";
+  const auto captionSays = [&] { return TextOf(Main()).find(words) != std::wstring::npos; };
+  // The program follows a file saved from the editor a moment after the save.
+  if (!WaitFor([&] { return captionSays() == together_; }, 5s)) {
+    Fail(std::string("the caption ") + (together_ ? "does not say" : "still says") + " A deux: \"" +
+         Utf8FromWide(TextOf(Main())) + "\"");
+  }
+  if (!second_.empty()) {
+    std::ifstream in(second_, std::ios::binary);
+    if (std::string(std::istreambuf_iterator<char>(in), {}) != secondBytes_) {
+      Fail("the second file of A deux changed");
+    }
+  }
+  if (together_ && drew_ && !seenOnScreen_ && Settled()) {
+    const std::wstring shown = app_->LabelText();
+    if (std::find(secondTitles_.begin(), secondTitles_.end(), shown) == secondTitles_.end()) {
+      Fail("A deux keeps the films of " + Utf8FromWide(second_.filename().wstring()) +
+           ", but the title drawn is \"" + Utf8FromWide(shown) + "\"");
+    }
   }
 }
 

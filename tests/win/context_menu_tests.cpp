@@ -19,6 +19,7 @@ TEST_CASE("the context menu's items, top to bottom") {
       {MenuCommand::MarkSeen, L"&Vu ! Retirer ce film de la liste\tSuppr"},
       {MenuCommand::PutBack, L"&Remettre dans la liste\tCtrl+Z"},
       {MenuCommand::Tonight, L"Ce s&oir"},
+      {MenuCommand::Together, L"À &deux : films en commun avec..."},
       {MenuCommand::None, nullptr},
       {MenuCommand::Choose, L"&Choisir le fichier de données"},
       {MenuCommand::Edit, L"&Editer le fichier de données"},

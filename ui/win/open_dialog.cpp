@@ -21,7 +21,7 @@ constexpr wchar_t kFilter[] =
 
 }  // namespace
 
-std::optional<std::wstring> OpenDialog::Run(HWND owner) {
+std::optional<std::wstring> OpenDialog::Run(HWND owner, const wchar_t* title) {
   const auto getOpenFileName = SystemFunction<kGetOpenFileName>();
   if (getOpenFileName == nullptr) {
     throw std::runtime_error("Impossible de charger comdlg32.dll");
@@ -36,6 +36,7 @@ std::optional<std::wstring> OpenDialog::Run(HWND owner) {
   ofn.nMaxFile = static_cast<DWORD>(name.size());
   ofn.lpstrFilter = kFilter;
   ofn.nFilterIndex = 1;
+  ofn.lpstrTitle = title;
   // The current directory stays where the program started: a relative data file name keeps
   // meaning the same file.
   ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;

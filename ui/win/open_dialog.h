@@ -10,8 +10,9 @@ namespace zapotine::win {
 
 class OpenDialog {
  public:
-  // The full name of the file confirmed, or nothing when the user cancelled.
-  std::optional<std::wstring> Run(HWND owner);
+  // The full name of the file confirmed, or nothing when the user cancelled. `title` is the
+  // dialog's, or the system's own ("Ouvrir") when there is none.
+  std::optional<std::wstring> Run(HWND owner, const wchar_t* title = nullptr);
 
   const std::wstring& FileName() const { return fileName_; }
 
