@@ -4,6 +4,12 @@
 # Output: zapotine.ico holding 48, 32 and 16 px images; with --master FILE, only the 192 px
 # drawing, as a PNG (make-installer-picture.sh takes it from there).
 #
+# The icon's images are stored PNG-compressed, not as the classic uncompressed bitmaps: Windows
+# reads PNG images in icons of any size since Vista (the program starts on Windows 7), and the
+# three images take about a third of the bytes, which the program carries in its resources.
+# ImageMagick writes an icon's small images as bitmaps, so the icon directory is written here
+# around its PNG files (pack_icon below).
+#
 # Each size is drawn from a 192 px master and scaled down, so small sizes keep
 # anti-aliased edges. Dates and the PNG timestamp chunks are stripped so that a
 # rerun gives the same file as far as ImageMagick allows.
@@ -55,9 +61,34 @@ if [[ -n $master_only ]]; then
 fi
 
 for size in 48 32 16; do
-    convert "$work/master.png" -filter Lanczos -resize "${size}x${size}" \
-        -strip "$work/icon-$size.png"
+    # PNG32: 8-bit RGBA whatever the colours, as a 32-bit icon image is.
+    convert "$work/master.png" -filter Lanczos -resize "${size}x${size}" -strip \
+        -define png:exclude-chunks=date,time -define png:compression-level=9 \
+        "PNG32:$work/icon-$size.png"
 done
 
-convert "$work/icon-48.png" "$work/icon-32.png" "$work/icon-16.png" \
-    -define png:exclude-chunks=date,time "$out"
+# An icon file: the ICONDIR header (reserved 0, type 1, count), one 16-byte ICONDIRENTRY per image
+# (width, height, colours 0, reserved 0, planes 1, 32 bits a pixel, byte count, offset), then the
+# images themselves, here whole PNG files.
+pack_icon() {
+    python3 - "$@" <<'PY'
+import struct
+import sys
+
+out, images = sys.argv[1], sys.argv[2:]
+pngs = [open(name, "rb").read() for name in images]
+offset = 6 + 16 * len(pngs)
+head = struct.pack("<HHH", 0, 1, len(pngs))
+entries = b""
+for png in pngs:
+    assert png[:8] == b"\x89PNG\r\n\x1a\n" and png[12:16] == b"IHDR"
+    width, height, depth, colour = struct.unpack(">IIBB", png[16:26])
+    assert width == height <= 256 and depth == 8 and colour == 6, "not an 8-bit RGBA square"
+    entries += struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, 32, len(png), offset)
+    offset += len(png)
+with open(out, "wb") as icon:
+    icon.write(head + entries + b"".join(pngs))
+PY
+}
+
+pack_icon "$out" "$work/icon-48.png" "$work/icon-32.png" "$work/icon-16.png"

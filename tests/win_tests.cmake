@@ -17,11 +17,17 @@ add_executable(win_tests
   win/dropped_files_tests.cpp
   win/clock_tests.cpp
   win/palette_tests.cpp
+  win/icon_tests.cpp
+  # The library's checks throw as in the program.
+  ${PROJECT_SOURCE_DIR}/ui/library_throws.cpp
 )
 # shell32: the system's own command-line splitter, to compare with.
 target_link_libraries(win_tests PRIVATE zapotine_ui test_main shell32)
 # The program's own sounds, read through Wine's Z: drive.
 target_compile_definitions(win_tests PRIVATE ZAPOTINE_RESOURCES="${PROJECT_SOURCE_DIR}/resources")
+# The program itself, whose resources (its icon) are loaded from the file.
+target_compile_definitions(win_tests PRIVATE ZAPOTINE_PROGRAM=L"$<TARGET_FILE:zapotine>")
+add_dependencies(win_tests zapotine)
 add_test(NAME win_tests COMMAND win_tests)
 
 # The clock again where local time is 14 hours ahead of UTC (this machine runs on UTC): a local

@@ -22,19 +22,19 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "titles/failure.h"
 #include "titles/file_name.h"
 #include "titles/title_list.h"
 
 namespace zapotine {
 
 // A failure to read a data file that did open. The message is a UTF-8 text for the user.
-class InOutError : public std::runtime_error {
+class InOutError : public Failure {
  public:
-  using std::runtime_error::runtime_error;
+  using Failure::Failure;
 };
 
 // A read that failed on what the file holds, not on the file: more than the memory holds, or more

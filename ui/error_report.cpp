@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "titles/data_file.h"
+#include "titles/failure.h"
 #include "ui/win/message_box.h"
 #include "ui/win/system.h"
 #include "ui/win/text.h"
@@ -33,9 +34,12 @@ std::wstring ErrorBoxText(const std::exception& error) {
   if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
     return win::WideFromUtf8(WithFullStop(kOutOfMemoryMessage));
   }
-  // The program's own failures are runtime errors that speak French to the user. Any other
-  // exception is a fault of the program, and the library's English would tell the user nothing.
-  const bool programFailure = dynamic_cast<const std::runtime_error*>(&error) != nullptr;
+  // The program's own failures speak French to the user. Any other exception is a fault of the
+  // program, and the library's English would tell the user nothing. A std::runtime_error counts
+  // as the program's own while some of its failures (FileError, the context menu's) still are
+  // ones; once none is, that test goes, and the runtime's copy-on-write string with it.
+  const bool programFailure = dynamic_cast<const Failure*>(&error) != nullptr ||
+                              dynamic_cast<const std::runtime_error*>(&error) != nullptr;
   return win::WideFromUtf8(WithFullStop(programFailure ? error.what() : kInternalErrorMessage));
 }
 

@@ -1,11 +1,15 @@
 #include <doctest/doctest.h>
 
+#include <cstdint>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "titles/data_file.h"
+#include "titles/failure.h"
 #include "ui/error_report.h"
 #include "ui/win/window.h"
 
@@ -52,8 +56,14 @@ TEST_CASE("an error box shows the message's UTF-8 text whatever the system's cod
   for (const Case& row : cases) {
     CAPTURE(row.name);
     CHECK(ErrorBoxText(InOutError(row.message)) == row.shown);
-    CHECK(ErrorBoxText(std::runtime_error(row.message)) == row.shown);
+    CHECK(ErrorBoxText(Failure(row.message)) == row.shown);
   }
+}
+
+// Until FileError and the context menu's failures are Failures: then this goes with the test of
+// std::runtime_error in ErrorBoxText.
+TEST_CASE("a std::runtime_error still counts as one of the program's own failures") {
+  CHECK(ErrorBoxText(std::runtime_error("Accès refusé")) == L"Accès refusé.");
 }
 
 TEST_CASE("running out of memory outside the reader says what the reader says") {
@@ -67,6 +77,44 @@ TEST_CASE("a fault of the program speaks French, not the library's English") {
   CHECK(ErrorBoxText(std::out_of_range("basic_string::substr: __pos > this->size()")) == shown);
   CHECK(ErrorBoxText(std::length_error("vector::_M_realloc_insert")) == shown);
   CHECK(ErrorBoxText(std::bad_optional_access()) == shown);
+}
+
+// The library's own checks throw through the program's definitions (ui/library_throws.cpp).
+TEST_CASE("a limit the library's containers find broken is a fault of the program") {
+  const std::wstring shown = L"Erreur interne du programme.";
+  struct Case {
+    const char* name;
+    void (*broken)();
+  };
+  const Case cases[] = {
+      {"a vector past its largest size",
+       [] { std::vector<int>().reserve(std::vector<int>().max_size() + 1); }},
+      {"a string past its largest size",
+       [] { std::string().reserve(std::string().max_size() + 1); }},
+      {"a position past a string's end", [] { static_cast<void>(std::string("abc").substr(4)); }},
+      {"a position past a vector's end", [] { static_cast<void>(std::vector<int>(2).at(2)); }},
+      {"a wide string's position past its end",
+       [] { static_cast<void>(std::wstring(L"abc").at(3)); }},
+  };
+  for (const Case& row : cases) {
+    const std::string name = row.name;
+    CAPTURE(name);
+    try {
+      row.broken();
+      FAIL("nothing thrown");
+    } catch (const std::exception& error) {
+      CHECK(ErrorBoxText(error) == shown);
+    }
+  }
+}
+
+TEST_CASE("an allocation too big to count still says memory ran out") {
+  try {
+    static_cast<void>(std::allocator<std::uint64_t>().allocate(SIZE_MAX / 4));
+    FAIL("nothing thrown");
+  } catch (const std::exception& error) {
+    CHECK(ErrorBoxText(error) == ErrorBoxText(std::bad_alloc()));
+  }
 }
 
 namespace {
@@ -87,7 +135,7 @@ class Orphan final : public win::Window {
 }  // namespace
 
 TEST_CASE("a window that cannot be made is reported in French") {
-  CHECK_THROWS_WITH_AS(Orphan(), "Impossible de créer la fenêtre", std::runtime_error);
+  CHECK_THROWS_WITH_AS(Orphan(), "Impossible de créer la fenêtre", Failure);
   CHECK_THROWS_WITH_AS(win::CreateControl(L"ZapotineNoSuchClass", L"", 0, nullptr, -1),
-                       "Impossible de créer un contrôle de la fenêtre", std::runtime_error);
+                       "Impossible de créer un contrôle de la fenêtre", Failure);
 }

@@ -3,9 +3,9 @@
 #include <commdlg.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <vector>
 
+#include "titles/failure.h"
 #include "ui/win/system_library.h"
 
 namespace zapotine::win {
@@ -24,7 +24,7 @@ constexpr wchar_t kFilter[] =
 std::optional<std::wstring> OpenDialog::Run(HWND owner, const wchar_t* title) {
   const auto getOpenFileName = SystemFunction<kGetOpenFileName>();
   if (getOpenFileName == nullptr) {
-    throw std::runtime_error("Impossible de charger comdlg32.dll");
+    throw Failure("Impossible de charger comdlg32.dll");
   }
   std::vector<wchar_t> name(kNameCapacity, L'\0');
   std::copy_n(fileName_.begin(), std::min(fileName_.size(), kNameCapacity - 1), name.begin());

@@ -1,6 +1,6 @@
 #include "ui/win/window.h"
 
-#include <stdexcept>
+#include "titles/failure.h"
 
 namespace zapotine::win {
 
@@ -29,7 +29,7 @@ void Window::CreateWindowOf(const ClassInfo& windowClass, const wchar_t* caption
   CreateWindowExW(exStyle, windowClass.name, caption, style, placement.x, placement.y,
                   placement.width, placement.height, owner, nullptr, instance, this);
   if (hwnd_ == nullptr) {
-    throw std::runtime_error("Impossible de créer la fenêtre");
+    throw Failure("Impossible de créer la fenêtre");
   }
 }
 
@@ -84,7 +84,7 @@ HWND CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, H
                                        0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                        GetModuleHandleW(nullptr), nullptr);
   if (control == nullptr) {
-    throw std::runtime_error("Impossible de créer un contrôle de la fenêtre");
+    throw Failure("Impossible de créer un contrôle de la fenêtre");
   }
   return control;
 }
