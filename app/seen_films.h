@@ -13,21 +13,21 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "titles/data_file.h"
+#include "titles/failure.h"
 #include "titles/file_name.h"
 #include "titles/title_list.h"
 
 namespace zapotine {
 
 // A file step that failed; the message is the system's reason, in UTF-8.
-class FileError : public std::runtime_error {
+class FileError : public Failure {
  public:
-  using std::runtime_error::runtime_error;
+  using Failure::Failure;
 };
 
 // Holds a file so that no other program writes it (or opens it to write) until it is destroyed.

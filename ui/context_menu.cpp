@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 #include <string>
 
+#include "titles/failure.h"
 #include "titles/utf16.h"
 #include "ui/win/text.h"
 
@@ -42,7 +42,7 @@ std::span<const MenuItem> ContextMenuItems() {
 win::MenuHandle BuildContextMenu() {
   win::MenuHandle menu(CreatePopupMenu());
   if (!menu) {
-    throw std::runtime_error("Impossible de créer le menu contextuel");
+    throw Failure("Impossible de créer le menu contextuel");
   }
   for (const MenuItem& item : kItems) {
     if (item.command == MenuCommand::None) {
@@ -65,7 +65,7 @@ win::MenuHandle BuildContextMenu() {
                            &info)) {
         // Not yet the menu's: it goes here.
         win::MenuHandle{submenu};
-        throw std::runtime_error("Impossible de créer le menu contextuel");
+        throw Failure("Impossible de créer le menu contextuel");
       }
       continue;
     }

@@ -35,11 +35,8 @@ std::wstring ErrorBoxText(const std::exception& error) {
     return win::WideFromUtf8(WithFullStop(kOutOfMemoryMessage));
   }
   // The program's own failures speak French to the user. Any other exception is a fault of the
-  // program, and the library's English would tell the user nothing. A std::runtime_error counts
-  // as the program's own while some of its failures (FileError, the context menu's) still are
-  // ones; once none is, that test goes, and the runtime's copy-on-write string with it.
-  const bool programFailure = dynamic_cast<const Failure*>(&error) != nullptr ||
-                              dynamic_cast<const std::runtime_error*>(&error) != nullptr;
+  // program, and the library's English would tell the user nothing.
+  const bool programFailure = dynamic_cast<const Failure*>(&error) != nullptr;
   return win::WideFromUtf8(WithFullStop(programFailure ? error.what() : kInternalErrorMessage));
 }
 

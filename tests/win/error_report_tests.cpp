@@ -60,12 +60,6 @@ TEST_CASE("an error box shows the message's UTF-8 text whatever the system's cod
   }
 }
 
-// Until FileError and the context menu's failures are Failures: then this goes with the test of
-// std::runtime_error in ErrorBoxText.
-TEST_CASE("a std::runtime_error still counts as one of the program's own failures") {
-  CHECK(ErrorBoxText(std::runtime_error("Accès refusé")) == L"Accès refusé.");
-}
-
 TEST_CASE("running out of memory outside the reader says what the reader says") {
   CHECK(ErrorBoxText(std::bad_alloc()) ==
         L"Mémoire insuffisante pour lire tout le fichier de données.");
