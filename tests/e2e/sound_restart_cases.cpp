@@ -24,8 +24,9 @@ namespace {
 // system tells that the sound ended, the next tick starts it again from the top. The silence
 // between the two is the system's own cost of that restart (it tells of the end late, the seek
 // and the play take their time, the output its latency), measured in the same run under the same
-// load (MeasureRestartCost), and up to one tick: the letters' median interval in that run, 10 ms
-// at the least, as Wine clamps the program's 1 ms timer.
+// load (MeasureRestartCost), and up to one tick of the timer: 10 ms, as Wine runs the program's
+// 1 ms timer at 100 ticks a second. A fixed tick, not the attempt's own: a program whose timer
+// slows down must not widen its own bound.
 constexpr Micros kTick = 10 * kMs;
 
 // The silences between typing sounds that follow one another.
@@ -56,6 +57,7 @@ std::string InMsList(const std::vector<Micros>& values) {
 // nothing when the sound does not play.
 struct RestartCost {
   Micros median = 0;
+  Micros worst = 0;
   std::vector<Micros> gaps;
 };
 class SystemRestarts {
@@ -146,6 +148,7 @@ std::optional<RestartCost> MeasureRestartCost(const std::string& title) {
     return std::nullopt;
   }
   cost.median = Median(cost.gaps);
+  cost.worst = Longest(cost.gaps);
   return cost;
 }
 
@@ -155,8 +158,8 @@ TEST_SUITE("the sounds, as recorded") {
   TEST_CASE("a long title: the typing sound starts again after its end while typing goes on") {
     // Typed for over five times the typing sound's length: a median of several restarts.
     const std::string title = Title(1000);
-    // Measured again right before each attempt, under the load the attempt meets; the bound is
-    // that and one tick of the attempt.
+    // Measured again right before each attempt, under the load the attempt meets; the bounds are
+    // that and one tick: the system's median for the restarts' median, its worst for each one.
     std::optional<RestartCost> cost;
     Micros restartBound = 0;
     const auto judge = [&](const Outcome& o, Verdict& verdict) -> bool {
@@ -173,18 +176,22 @@ TEST_SUITE("the sounds, as recorded") {
         verdict.Never("typing sound " + std::to_string(k) + " starts after the last letter",
                       typing[k].start > o.shown.LastLetter() + kOnsetTolerance);
       }
-      // The restarts as a whole: one restart late while the test was held up is a figure. The
-      // program asks at its ticks: the system's cost and one tick as this run typed.
+      // The program asks at its ticks: the system's cost and one tick, as a whole and for each
+      // restart.
       const std::vector<Micros> gaps = Gaps(typing);
-      const Micros tick = std::max(kTick, Median(o.shown.LetterIntervals()));
-      restartBound = cost->median + tick;
+      restartBound = cost->median + kTick;
       verdict.figures += "  silences between typing sounds (ms):" + InMsList(gaps) +
                          "; the system's restart cost:" + InMsList(cost->gaps) + ", median " +
-                         std::to_string(cost->median / kMs) + " ms; a tick " +
-                         std::to_string(tick / kMs) + " ms\n";
+                         std::to_string(cost->median / kMs) + " ms, worst " +
+                         std::to_string(cost->worst / kMs) + " ms; a tick " +
+                         std::to_string(kTick / kMs) + " ms\n";
       verdict.Within(
           "median silence between typing sounds, " + std::to_string(gaps.size()) + " restarts",
           Median(gaps), 0, 0, restartBound);
+      for (std::size_t k = 0; k < gaps.size(); ++k) {
+        verdict.Within("silence before typing sound " + std::to_string(k + 1), gaps[k], 0, 0,
+                       cost->worst + kTick);
+      }
       // Typing went on to its last letter with the sound: none was left out at the end (the
       // window against the recording: the onset tolerance beside).
       verdict.Within("last letter after the end of the last typing sound", o.shown.LastLetter(),
@@ -205,7 +212,8 @@ TEST_SUITE("the sounds, as recorded") {
         },
         judge);
     INFO(o.description);
-    if (o.inconclusive) {
+    // Timings that could not be judged leave the rest to check; a garbled recording, nothing.
+    if (o.garbled) {
       return;
     }
 
@@ -252,7 +260,8 @@ TEST_SUITE("the sounds, as recorded") {
         },
         judge);
     INFO(o.description);
-    if (o.inconclusive) {
+    // Timings that could not be judged leave the rest to check; a garbled recording, nothing.
+    if (o.garbled) {
       return;
     }
 

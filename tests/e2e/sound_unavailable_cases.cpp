@@ -16,9 +16,6 @@ TEST_SUITE("the sounds, as recorded") {
     const std::string title = Title(150);
     const Outcome o = Calmly("no sound files", [&] { return Watch(title, false); });
     INFO(o.description);
-    if (o.inconclusive) {
-      return;
-    }
 
     // The recorder ran all along, and heard nothing at all.
     const Micros end = AfterSounds(o.shown);
@@ -83,7 +80,8 @@ TEST_SUITE("the sounds, as recorded") {
         },
         judge);
     INFO(o.description);
-    if (o.inconclusive) {
+    // Timings that could not be judged leave the rest to check; a garbled recording, nothing.
+    if (o.garbled) {
       return;
     }
 

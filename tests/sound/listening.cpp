@@ -247,7 +247,15 @@ class Listener {
       }
       Subtract(*heard, at, +1);
       const std::int64_t next = NextLoud(at);
-      if (QuietOver(at, at + settle_ + match_) || (next < at + settle_ && Recognise(next))) {
+      std::optional<Found> other;
+      if (!QuietOver(at, at + settle_ + match_) && next < at + settle_) {
+        other = Recognise(next);
+      }
+      // Another sound starting there may also have begun while this one paused.
+      if (other && ResumesUnder(*heard, at, other->heard)) {
+        return true;
+      }
+      if (other || QuietOver(at, at + settle_ + match_)) {
         heard->played = at - heard->start - heard->stalled;
         heard->whole = false;
         return true;
@@ -261,17 +269,20 @@ class Listener {
   }
 
   // Finds `heard`, stopped at `at`, going on from where it stopped, by the time the recording is
-  // loud again at `next`.
+  // loud again at `next`. The part that goes on must match for a few loud blocks, or up to where
+  // another sound begins: the players of two sounds share the system's output, and the older one
+  // may pause just as the new one opens (seen under Wine, 5 ms some 20 ms before the new sound).
   bool ResumeLater(Heard& heard, std::int64_t at, std::int64_t next) {
     const Samples& sound = sounds_[heard.sound];
     const std::int64_t from = at - heard.start - heard.stalled;
     const std::int64_t evidence =
         std::min<std::int64_t>(kEvidenceBlocks, (Size(sound) - from) / block_);
+    const std::int64_t least = std::min<std::int64_t>(1, evidence);
     Fit best;
     std::int64_t bestDelay = 0;
     for (std::int64_t delay = 1; delay <= next - at + settle_; ++delay) {
       const Fit fit = Matched(sound, from, at + delay);
-      if (fit.loud >= evidence && fit.matched > 0 && fit.Beats(best)) {
+      if (fit.loud >= least && fit.matched > 0 && fit.Beats(best)) {
         best = fit;
         bestDelay = delay;
       }
@@ -279,11 +290,36 @@ class Listener {
     if (bestDelay == 0) {
       return false;
     }
+    const Heard before = heard;
     heard.stalled += bestDelay;
     heard.played = std::min(Size(sound), End() - heard.start - heard.stalled);
     heard.whole = heard.played == Size(sound);
     Subtract(heard, at + bestDelay, -1);
-    return true;
+    if (best.loud >= evidence || AnotherStartsAt(at + bestDelay + best.matched, heard.sound)) {
+      return true;
+    }
+    Subtract(heard, at + bestDelay, +1);
+    heard = before;
+    return false;
+  }
+
+  // Whether `heard`, stopped at `at`, goes on once `other` is taken out of the recording.
+  bool ResumesUnder(Heard& heard, std::int64_t at, const Heard& other) {
+    Subtract(other, other.start, -1);
+    const bool resumed = ResumeLater(heard, at, NextLoud(at));
+    Subtract(other, other.start, +1);
+    return resumed;
+  }
+
+  // Whether a sound other than `sound` starts where the recording is next loud after `at`, within
+  // the uncertainty of a start.
+  bool AnotherStartsAt(std::int64_t at, std::size_t sound) const {
+    const std::int64_t next = NextLoud(at);
+    if (next >= at + settle_) {
+      return false;
+    }
+    const std::optional<Found> found = Recognise(next);
+    return found && found->heard.sound != sound;
   }
 
   const std::vector<Samples>& sounds_;

@@ -140,6 +140,10 @@ TEST_CASE("sounds are recognised where they start, alone, overlapping, cut or re
       {"a sound that pauses while a later one plays",
        {{0, Ms(100), -1, Ms(300), Ms(12)}, {1, Ms(300), -1}},
        false},
+      // Two streams of one player: the older one underruns as the new one opens.
+      {"a sound that pauses in a strike just before a later one starts",
+       {{0, Ms(100), -1, Ms(200), Ms(5)}, {1, Ms(100) + Ms(200) + Ms(5) + Ms(20), -1}},
+       false},
       {"a sound cut in a strike and started again",
        {{0, Ms(100), Ms(212)}, {0, Ms(100) + Ms(212), -1}},
        false},
@@ -208,16 +212,35 @@ TEST_CASE("the program's own sounds, typed, closed and typed again, are told apa
   const std::vector<Samples> sounds{ReadWave(ZAPOTINE_RESOURCES "/Dactylo.wav").samples,
                                     ReadWave(ZAPOTINE_RESOURCES "/caisse.wav").samples};
   const auto typing = static_cast<std::int64_t>(sounds[0].size());
-  const std::vector<Placed> placed{
-      {0, Ms(100), -1}, {1, Ms(650), -1}, {0, Ms(100) + typing + Ms(15), -1}};
-  const Samples recording = Record(Ms(100) + 2 * typing + Ms(300), sounds, placed, true);
-  const std::vector<Heard> heard = Listen(recording, sounds, kRate);
-  INFO("heard: ", Describe(heard));
-  REQUIRE(heard.size() == placed.size());
-  for (std::size_t i = 0; i < heard.size(); ++i) {
-    CHECK(heard[i].sound == placed[i].sound);
-    CHECK(heard[i].start == placed[i].start);
-    CHECK(heard[i].whole);
+  struct Row {
+    const char* name;
+    std::vector<Placed> placed;
+    bool unsettled;
+  };
+  const Row rows[] = {
+      {"one after the other, overlapping",
+       {{0, Ms(100), -1}, {1, Ms(650), -1}, {0, Ms(100) + typing + Ms(15), -1}},
+       true},
+      // As recorded under Wine: the typing sound's stream underran for 110 samples as the closing
+      // sound's stream opened, and went on 330 samples before the closing sound's first one.
+      {"the typing sound paused in a strike as the closing sound opens",
+       {{0, 100, -1, 24201, 110}, {1, 100 + 24201 + 110 + 330, -1}},
+       false},
+  };
+  for (const Row& row : rows) {
+    SUBCASE(row.name) {
+      const Samples recording =
+          Record(Ms(100) + 2 * typing + Ms(300), sounds, row.placed, row.unsettled);
+      const std::vector<Heard> heard = Listen(recording, sounds, kRate);
+      INFO("heard: ", Describe(heard));
+      REQUIRE(heard.size() == row.placed.size());
+      for (std::size_t i = 0; i < heard.size(); ++i) {
+        CHECK(heard[i].sound == row.placed[i].sound);
+        CHECK(heard[i].start == row.placed[i].start);
+        CHECK(heard[i].stalled == row.placed[i].stalled);
+        CHECK(heard[i].whole);
+      }
+    }
   }
 }
 
