@@ -69,7 +69,7 @@ class Listener {
         Place(*found, at);
         continue;
       }
-      if (ExplainAsCut(at)) {
+      if (ExplainAsCut(at) || ResumeTogether(at)) {
         continue;
       }
       if (unknown < kMaxUnknown) {
@@ -301,6 +301,82 @@ class Listener {
     Subtract(heard, at + bestDelay, +1);
     heard = before;
     return false;
+  }
+
+  // What is loud at `at` may come from a pause of the system's output as a whole: every sound
+  // playing there paused for the same time and went on together (seen under Wine, one 5 ms block
+  // of the sink for all the program's sounds).
+  bool ResumeTogether(std::int64_t at) {
+    std::vector<Heard*> playing;
+    for (Heard& heard : heard_) {
+      if (heard.sound != Heard::kUnknown && heard.start < at && heard.End() > at) {
+        playing.push_back(&heard);
+      }
+    }
+    if (playing.size() < 2) {
+      return false;
+    }
+    for (Heard* heard : playing) {
+      Subtract(*heard, at, +1);
+    }
+    const std::int64_t next = NextLoud(at);
+    Fit best;
+    std::int64_t bestDelay = 0;
+    for (std::int64_t delay = 1; delay <= next - at + settle_; ++delay) {
+      const Fit fit = MatchedTogether(playing, at, delay);
+      if (fit.loud >= kEvidenceBlocks && fit.Beats(best)) {
+        best = fit;
+        bestDelay = delay;
+      }
+    }
+    for (Heard* heard : playing) {
+      if (bestDelay > 0) {
+        heard->stalled += bestDelay;
+        heard->played = std::min(Size(sounds_[heard->sound]), End() - heard->start - heard->stalled);
+        heard->whole = heard->played == Size(sounds_[heard->sound]);
+      }
+      Subtract(*heard, at + bestDelay, -1);
+    }
+    return bestDelay > 0;
+  }
+
+  // How long the sounds of `playing`, each taken to go on from `at` after `delay`, explain the
+  // recording together, block after block as in Matched().
+  Fit MatchedTogether(const std::vector<Heard*>& playing, std::int64_t at,
+                      std::int64_t delay) const {
+    Fit fit;
+    const auto expected = [&](std::int64_t position) {
+      std::int32_t sum = 0;
+      for (const Heard* heard : playing) {
+        const std::int64_t k = position - delay - heard->start - heard->stalled;
+        const Samples& sound = sounds_[heard->sound];
+        if (k >= 0 && k < Size(sound)) {
+          sum += sound[static_cast<std::size_t>(k)];
+        }
+      }
+      return static_cast<double>(sum);
+    };
+    for (std::int64_t block = at + delay; block + block_ <= End() && fit.matched < match_;
+         block += block_) {
+      double error = 0;
+      double energy = 0;
+      for (std::int64_t position = block; position < block + block_; ++position) {
+        if (Clipped(position)) {
+          continue;
+        }
+        const double value = expected(position);
+        const double difference = residual_[static_cast<std::size_t>(position)] - value;
+        error += difference * difference;
+        energy += value * value;
+      }
+      if (error > kMatchError * energy + kQuietEnergy * static_cast<double>(block_)) {
+        break;
+      }
+      fit.matched += block_;
+      fit.loud += energy > kLoudEnergy * static_cast<double>(block_) ? 1 : 0;
+      fit.error += error;
+    }
+    return fit;
   }
 
   // Whether `heard`, stopped at `at`, goes on once `other` is taken out of the recording.

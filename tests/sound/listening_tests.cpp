@@ -144,6 +144,10 @@ TEST_CASE("sounds are recognised where they start, alone, overlapping, cut or re
       {"a sound that pauses in a strike just before a later one starts",
        {{0, Ms(100), -1, Ms(200), Ms(5)}, {1, Ms(100) + Ms(200) + Ms(5) + Ms(20), -1}},
        false},
+      // The system's output as a whole stalls: every stream misses the same block.
+      {"two sounds that pause together and go on",
+       {{0, Ms(100), -1, Ms(500), Ms(5)}, {1, Ms(300), -1, Ms(300), Ms(5)}},
+       false},
       {"a sound cut in a strike and started again",
        {{0, Ms(100), Ms(212)}, {0, Ms(100) + Ms(212), -1}},
        false},
@@ -225,6 +229,10 @@ TEST_CASE("the program's own sounds, typed, closed and typed again, are told apa
       // sound's stream opened, and went on 330 samples before the closing sound's first one.
       {"the typing sound paused in a strike as the closing sound opens",
        {{0, 100, -1, 24201, 110}, {1, 100 + 24201 + 110 + 330, -1}},
+       false},
+      // As recorded too: both sounds missed the same 109 samples, 441 ms into the closing sound.
+      {"both sounds paused together while they play",
+       {{0, 100, -1, 31264, 109}, {1, 100 + 21542, -1, 9722, 109}},
        false},
   };
   for (const Row& row : rows) {
