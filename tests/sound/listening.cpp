@@ -332,7 +332,8 @@ class Listener {
     for (Heard* heard : playing) {
       if (bestDelay > 0) {
         heard->stalled += bestDelay;
-        heard->played = std::min(Size(sounds_[heard->sound]), End() - heard->start - heard->stalled);
+        heard->played =
+            std::min(Size(sounds_[heard->sound]), End() - heard->start - heard->stalled);
         heard->whole = heard->played == Size(sounds_[heard->sound]);
       }
       Subtract(*heard, at + bestDelay, -1);
