@@ -53,13 +53,25 @@ std::string InMsList(const std::vector<Micros>& values) {
 // attempt watches it (its drawing and the test's looks load the machine as they do then), a thread
 // of the test plays the program's wave file through MCI, asks every millisecond whether it still
 // plays, then asks and does what the program does to start it again from the top (its position, a
-// seek that waits, a play). The median silence of the restarts made while the title was typed;
-// nothing when the sound does not play.
+// seek that waits, a play). The median silence of the restarts made while the title was typed,
+// and an estimate of the longest the system takes; nothing when the sound does not play.
+//
+// The system's restarts spread widely (28 to 73 ms on a quiet machine, in steps of 5 ms), and the
+// longest of a few restarts measured is no bound for the next few: of five, one of the program's
+// five restarts beats it one time in four by resampling, one in ten of thirteen. The estimate of
+// the longest goes beyond the longest seen by the spread seen (longest minus shortest): over
+// thirteen restarts the same resampling finds the program's five restarts beyond it and a tick one
+// time in 450, while a restart held back 15 ticks (150 ms) stays well beyond it.
 struct RestartCost {
   Micros median = 0;
-  Micros worst = 0;
+  Micros longest = 0;   // seen
+  Micros shortest = 0;  // seen
+  Micros worst = 0;     // estimated
   std::vector<Micros> gaps;
 };
+
+// Letters typed while the system's restarts are measured: 25 s, thirteen restarts or so.
+constexpr std::size_t kMeasuredLetters = 2500;
 class SystemRestarts {
  public:
   explicit SystemRestarts(std::wstring path) : path_(std::move(path)) {
@@ -122,13 +134,14 @@ class SystemRestarts {
   bool played_ = false;
   win::KernelHandle thread_;
 };
-std::optional<RestartCost> MeasureRestartCost(const std::string& title) {
+std::optional<RestartCost> MeasureRestartCost() {
+  const std::string title = Title(kMeasuredLetters);
   const Micros from = NowMicros();
   SystemRestarts restarts((gProgram.parent_path() / L"Dactylo.wav").wstring());
   {
     Run run(title, Run::SoundsOff{});
     LabelWatch watch(*run.app, title.size());
-    REQUIRE(watch.UntilNavy());
+    REQUIRE(watch.UntilNavy(1, 60s));
     run.Close();
   }
   if (!restarts.Stop()) {
@@ -148,7 +161,9 @@ std::optional<RestartCost> MeasureRestartCost(const std::string& title) {
     return std::nullopt;
   }
   cost.median = Median(cost.gaps);
-  cost.worst = Longest(cost.gaps);
+  cost.longest = Longest(cost.gaps);
+  cost.shortest = *std::min_element(cost.gaps.begin(), cost.gaps.end());
+  cost.worst = cost.longest + (cost.longest - cost.shortest);
   return cost;
 }
 
@@ -159,7 +174,8 @@ TEST_SUITE("the sounds, as recorded") {
     // Typed for over five times the typing sound's length: a median of several restarts.
     const std::string title = Title(1000);
     // Measured again right before each attempt, under the load the attempt meets; the bounds are
-    // that and one tick: the system's median for the restarts' median, its worst for each one.
+    // that and one tick: the system's median for the restarts' median, its estimated worst for
+    // each one.
     std::optional<RestartCost> cost;
     Micros restartBound = 0;
     const auto judge = [&](const Outcome& o, Verdict& verdict) -> bool {
@@ -182,7 +198,9 @@ TEST_SUITE("the sounds, as recorded") {
       restartBound = cost->median + kTick;
       verdict.figures += "  silences between typing sounds (ms):" + InMsList(gaps) +
                          "; the system's restart cost:" + InMsList(cost->gaps) + ", median " +
-                         std::to_string(cost->median / kMs) + " ms, worst " +
+                         std::to_string(cost->median / kMs) + " ms, from " +
+                         std::to_string(cost->shortest / kMs) + " to " +
+                         std::to_string(cost->longest / kMs) + " ms, worst estimated " +
                          std::to_string(cost->worst / kMs) + " ms; a tick " +
                          std::to_string(kTick / kMs) + " ms\n";
       verdict.Within(
@@ -203,7 +221,7 @@ TEST_SUITE("the sounds, as recorded") {
     const Outcome o = Calmly(
         "long title",
         [&] {
-          cost = MeasureRestartCost(title);
+          cost = MeasureRestartCost();
           REQUIRE_MESSAGE(cost.has_value(), "the typing sound did not play from the test itself");
           MESSAGE(
               "the system's restart cost here, while the title is typed without sounds: median ",
