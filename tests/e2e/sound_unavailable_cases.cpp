@@ -21,7 +21,7 @@ namespace {
 
 // The first sound played on a sound server that has just started is late, whichever program
 // plays it: the program's own first typing sound came 41 to 69 ms after its letter when it was
-// the first, the test's own 13 to 180 ms after its request (the more, the busier the machine),
+// the first, the test's own 8 to 180 ms after its request (the more, the busier the machine),
 // and the program's right after that 4 ms early to 38 ms late, as on any title. So the test plays
 // the typing sound itself once the server is back, through MCI as the program does, and waits for
 // its end: the program is then judged on its own timing. When the test asked for its sound, or
@@ -158,6 +158,8 @@ TEST_SUITE("the sounds, as recorded") {
             " ms");
     REQUIRE(withoutServer.size() >= 100);
     CHECK(Median(withoutServer) <= kTypicalLetterLimit);
+    // Between the server's return and the next title, the test's own typing sound alone.
+    CHECK(typingBetween(o, o.serverBack, clicked).size() == 1);
     // Heard again on the next title, one typing sound at a time. The sound that the server left
     // hanging may go on where it stopped once the server is back (Wine does that at times): a
     // part of a sound, which counts as none of the two here.
