@@ -269,20 +269,21 @@ class Listener {
   }
 
   // Finds `heard`, stopped at `at`, going on from where it stopped, by the time the recording is
-  // loud again at `next`. The part that goes on must match for a few loud blocks, or up to where
-  // another sound begins: the players of two sounds share the system's output, and the older one
-  // may pause just as the new one opens (seen under Wine, 5 ms some 20 ms before the new sound).
+  // loud again at `next`. The part that goes on must match for a few loud blocks, or for all the
+  // loud blocks the sound has left (a pause in its last strike, seen under Wine: 30 samples, then
+  // some 20 ms of a fading strike before its closing silence, where the player caught up), or up
+  // to where another sound begins: the players of two sounds share the system's output, and the
+  // older one may pause just as the new one opens (seen under Wine, 5 ms some 20 ms before the
+  // new sound).
   bool ResumeLater(Heard& heard, std::int64_t at, std::int64_t next) {
     const Samples& sound = sounds_[heard.sound];
     const std::int64_t from = at - heard.start - heard.stalled;
-    const std::int64_t evidence =
-        std::min<std::int64_t>(kEvidenceBlocks, (Size(sound) - from) / block_);
-    const std::int64_t least = std::min<std::int64_t>(1, evidence);
+    const std::int64_t evidence = std::min(kEvidenceBlocks, LoudBlocks(sound, from));
     Fit best;
     std::int64_t bestDelay = 0;
     for (std::int64_t delay = 1; delay <= next - at + settle_; ++delay) {
       const Fit fit = Matched(sound, from, at + delay);
-      if (fit.loud >= least && fit.matched > 0 && fit.Beats(best)) {
+      if (fit.loud >= 1 && fit.Beats(best)) {
         best = fit;
         bestDelay = delay;
       }
@@ -301,6 +302,17 @@ class Listener {
     Subtract(heard, at + bestDelay, +1);
     heard = before;
     return false;
+  }
+
+  // How many of the blocks Matched() compares, from sample `from` of `sound` on, are loud.
+  std::int64_t LoudBlocks(const Samples& sound, std::int64_t from) const {
+    const std::int64_t to = std::min(from + match_, Size(sound));
+    std::int64_t loud = 0;
+    for (std::int64_t block = from; block + block_ <= to; block += block_) {
+      loud +=
+          Energy(sound, block, block + block_) > kLoudEnergy * static_cast<double>(block_) ? 1 : 0;
+    }
+    return loud;
   }
 
   // What is loud at `at` may come from a pause of the system's output as a whole: every sound

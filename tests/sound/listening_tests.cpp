@@ -67,9 +67,11 @@ struct Placed {
   std::size_t sound;
   std::int64_t start;
   std::int64_t played;  // -1: all of it
-  // A pause of `stalled` samples after `stallAt` samples of it.
+  // A pause of `stalled` samples after `stallAt` samples of it, and, from its sample `caughtUpAt`
+  // on (when not 0), as many of its samples dropped: its player catching up.
   std::int64_t stallAt = 0;
   std::int64_t stalled = 0;
+  std::int64_t caughtUpAt = 0;
 };
 
 // What a sink would record: the sounds summed and clipped. With `unsettled`, each sound's first
@@ -81,7 +83,12 @@ Samples Record(std::int64_t length, const std::vector<Samples>& sounds,
     const Samples& sound = sounds[p.sound];
     const std::int64_t played = p.played < 0 ? static_cast<std::int64_t>(sound.size()) : p.played;
     for (std::int64_t k = 0; k < played; ++k) {
-      const std::int64_t at = p.start + k + (p.stalled > 0 && k >= p.stallAt ? p.stalled : 0);
+      const bool caughtUp = p.caughtUpAt > 0 && k >= p.caughtUpAt;
+      if (caughtUp && k < p.caughtUpAt + p.stalled) {
+        continue;
+      }
+      const bool paused = p.stalled > 0 && k >= p.stallAt && !caughtUp;
+      const std::int64_t at = p.start + k + (paused ? p.stalled : 0);
       if (at >= length) {
         break;
       }
@@ -233,6 +240,12 @@ TEST_CASE("the program's own sounds, typed, closed and typed again, are told apa
       // As recorded too: both sounds missed the same 109 samples, 441 ms into the closing sound.
       {"both sounds paused together while they play",
        {{0, 100, -1, 31264, 109}, {1, 100 + 21542, -1, 9722, 109}},
+       false},
+      // As recorded too: the typing sound paused for 30 samples in its last strike, 1.614 s in,
+      // some 20 ms before the strike fades into its closing silence, and dropped as many samples
+      // of that silence 1,108 samples later.
+      {"the typing sound paused in its last strike and caught up in its silence",
+       {{0, 100, -1, 35592, 30, 36700}, {1, 100 + 6765, -1}},
        false},
   };
   for (const Row& row : rows) {
