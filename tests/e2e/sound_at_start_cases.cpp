@@ -46,7 +46,8 @@ TEST_SUITE("the sounds, as recorded") {
         },
         judge);
     INFO(o.description);
-    if (o.inconclusive) {
+    // Timings that could not be judged leave the rest to check; a garbled recording, nothing.
+    if (o.garbled) {
       return;
     }
 
@@ -126,7 +127,8 @@ TEST_SUITE("the sounds, as recorded") {
         },
         judge);
     INFO(o.description);
-    if (o.inconclusive) {
+    // Timings that could not be judged leave the rest to check; a garbled recording, nothing.
+    if (o.garbled) {
       return;
     }
 

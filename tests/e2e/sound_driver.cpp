@@ -68,6 +68,13 @@ int main(int argc, char** argv) {
   const std::filesystem::path work = artifacts.empty() ? scratch.path() : WindowsPath(artifacts);
   std::filesystem::create_directories(work);
   gReport.open(work / L"sounds.txt", std::ios::trunc);
+  // The stretches heard in this run only (sound_fixture.cpp).
+  gArtifacts = work;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(work)) {
+    if (entry.path().filename().wstring().starts_with(L"heard-")) {
+      std::filesystem::remove(entry.path());
+    }
+  }
   const std::filesystem::path folder = gProgram.parent_path();
   for (const wchar_t* name : {L"Dactylo.wav", L"caisse.wav"}) {
     zapotine::sound::WaveSamples wave = zapotine::sound::ReadWave(folder / name);

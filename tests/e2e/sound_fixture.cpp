@@ -105,8 +105,29 @@ const char* NameOf(std::size_t sound) {
   return sound == kTyping ? "typing" : sound == kClosing ? "closing" : "unknown";
 }
 
+namespace {
+
+// The name of the last stretch kept, for the report.
+std::string gLastStretch;
+
+// Each stretch heard, kept beside the report as raw samples: the recorder's file starts again
+// when the sound server does, and a failure is read from the samples it was judged on.
+void KeepStretch(const Recorder::Stretch& stretch) {
+  static int kept = 0;
+  if (gArtifacts.empty()) {
+    return;
+  }
+  gLastStretch = "heard-" + std::to_string(++kept) + ".raw";
+  std::ofstream out(gArtifacts / gLastStretch, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(stretch.samples.data()),
+            static_cast<std::streamsize>(stretch.samples.size() * sizeof(std::int16_t)));
+}
+
+}  // namespace
+
 std::vector<HeardAt> Hear(Micros from, Micros to) {
   const Recorder::Stretch stretch = gRecorder->Between(from, to);
+  KeepStretch(stretch);
   std::vector<HeardAt> heard;
   for (const sound::Heard& h : sound::Listen(stretch.samples, gSounds, Recorder::kRate)) {
     const auto at = [&](std::int64_t sample) {
@@ -155,6 +176,9 @@ std::string Describe(const Run& run, const Shown& shown, const std::vector<Heard
     }
   }
   text << "; the test held up " << InMs(shown.heldUp) << " ms at most\n";
+  if (!gLastStretch.empty()) {
+    text << "  recording heard: " << gLastStretch << "\n";
+  }
   return text.str();
 }
 

@@ -198,8 +198,11 @@ struct Outcome {
   // When the test stopped the sound server and started it again, if it did.
   Micros serverStopped = 0;
   Micros serverBack = 0;
-  // Held up, and what was heard or shown could not be judged: nothing more is checked.
+  // Held up, and some timings could not be judged: the case's other checks still run.
   bool inconclusive = false;
+  // Held up, and the recording, with dropouts, does not hold the sounds the case expects: what
+  // was heard cannot be judged at all.
+  bool garbled = false;
 };
 
 // Starts the program on `title`, watches it until `reveals` titles are typed out and their

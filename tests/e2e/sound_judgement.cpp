@@ -17,7 +17,7 @@ void Verdict::Within(const std::string& what, Micros heard, Micros due, Micros e
   if (missedBy == 0) {
     return;
   }
-  const bool heldUpEnough = heldUp > kHeldUpLimit && (offset > late || missedBy <= heldUp);
+  const bool heldUpEnough = heldUp > kHeldUpLimit && missedBy <= heldUp;
   (heldUpEnough ? doubts : faults).push_back(line.str());
 }
 

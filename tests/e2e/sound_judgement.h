@@ -24,9 +24,9 @@ inline constexpr Micros kHeldUpLimit = 60 * kMs;
 inline constexpr int kAttempts = 3;
 
 // How the sound timings of one attempt came out. A timing beyond its bound is a fault, unless the
-// test was held up then (kHeldUpLimit): the attempt then proves nothing, except where even the
-// hold-up cannot explain what was heard (a sound before what called for it by more than the
-// hold-up), which is a fault whatever the machine did.
+// test was held up (kHeldUpLimit) for at least as long as the timing missed by: the attempt then
+// proves nothing. A timing that misses by more than the hold-up, early or late, is a fault
+// whatever the machine did.
 struct Verdict {
   Micros heldUp = 0;
   std::vector<std::string> faults;
@@ -68,8 +68,10 @@ void CheckOneAtATime(const std::vector<HeardAt>& typing);
 Micros Dropouts(const std::vector<HeardAt>& heard);
 
 // Runs `attempt` and judges its sound timings with `judge`. When the test was held up and a
-// timing missed, the attempt proves nothing and the case runs again; after kAttempts such
-// attempts, the case is inconclusive, with its figures. A fault is judged at once.
+// timing missed by no more than that, the attempt proves nothing and the case runs again; after
+// kAttempts such attempts, the case is inconclusive, with its figures, and goes on with its checks
+// that are not timings, unless the recording was garbled (Outcome::garbled). A fault is judged at
+// once.
 template <typename Attempt, typename Judge>
 Outcome Calmly(const std::string& name, Attempt attempt, Judge judge) {
   for (int round = 1;; ++round) {
@@ -82,8 +84,9 @@ Outcome Calmly(const std::string& name, Attempt attempt, Judge judge) {
     // causes them, and the case's own checks fail them. Only where the system's player fell
     // behind while the test was held up (dropouts in the recording) may they come from the
     // machine: that attempt proves nothing.
-    if (!judge(outcome, verdict) && outcome.shown.heldUp > kHeldUpLimit &&
-        Dropouts(outcome.heard) > 0) {
+    const bool garbled = !judge(outcome, verdict) && outcome.shown.heldUp > kHeldUpLimit &&
+                         Dropouts(outcome.heard) > 0;
+    if (garbled) {
       verdict.doubts.push_back("the recording, with " +
                                std::to_string(Dropouts(outcome.heard) / kMs) +
                                " ms of dropouts, does not hold the sounds the case expects");
@@ -106,6 +109,7 @@ Outcome Calmly(const std::string& name, Attempt attempt, Judge judge) {
         gInconclusive.push_back(name + " (held up " + std::to_string(outcome.shown.heldUp / kMs) +
                                 " ms" + doubts + ")");
         outcome.inconclusive = true;
+        outcome.garbled = garbled;
       }
       CHECK_FALSE(outcome.run->Boxes());
       CHECK(outcome.run->Close() == 0u);

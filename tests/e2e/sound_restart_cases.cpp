@@ -24,8 +24,9 @@ namespace {
 // system tells that the sound ended, the next tick starts it again from the top. The silence
 // between the two is the system's own cost of that restart (it tells of the end late, the seek
 // and the play take their time, the output its latency), measured in the same run under the same
-// load (MeasureRestartCost), and up to one tick: the letters' median interval in that run, 10 ms
-// at the least, as Wine clamps the program's 1 ms timer.
+// load (MeasureRestartCost), and up to one tick of the timer: 10 ms, as Wine runs the program's
+// 1 ms timer at 100 ticks a second. A fixed tick, not the attempt's own: a program whose timer
+// slows down must not widen its own bound.
 constexpr Micros kTick = 10 * kMs;
 
 // The silences between typing sounds that follow one another.
@@ -52,12 +53,25 @@ std::string InMsList(const std::vector<Micros>& values) {
 // attempt watches it (its drawing and the test's looks load the machine as they do then), a thread
 // of the test plays the program's wave file through MCI, asks every millisecond whether it still
 // plays, then asks and does what the program does to start it again from the top (its position, a
-// seek that waits, a play). The median silence of the restarts made while the title was typed;
-// nothing when the sound does not play.
+// seek that waits, a play). The median silence of the restarts made while the title was typed,
+// and an estimate of the longest the system takes; nothing when the sound does not play.
+//
+// The system's restarts spread widely (28 to 73 ms on a quiet machine, in steps of 5 ms), and the
+// longest of a few restarts measured is no bound for the next few: of five, one of the program's
+// five restarts beats it one time in four by resampling, one in ten of thirteen. The estimate of
+// the longest goes beyond the longest seen by the spread seen (longest minus shortest): over
+// thirteen restarts the same resampling finds the program's five restarts beyond it and a tick one
+// time in 450, while a restart held back 15 ticks (150 ms) stays well beyond it.
 struct RestartCost {
   Micros median = 0;
+  Micros longest = 0;   // seen
+  Micros shortest = 0;  // seen
+  Micros worst = 0;     // estimated
   std::vector<Micros> gaps;
 };
+
+// Letters typed while the system's restarts are measured: 25 s, thirteen restarts or so.
+constexpr std::size_t kMeasuredLetters = 2500;
 class SystemRestarts {
  public:
   explicit SystemRestarts(std::wstring path) : path_(std::move(path)) {
@@ -120,13 +134,14 @@ class SystemRestarts {
   bool played_ = false;
   win::KernelHandle thread_;
 };
-std::optional<RestartCost> MeasureRestartCost(const std::string& title) {
+std::optional<RestartCost> MeasureRestartCost() {
+  const std::string title = Title(kMeasuredLetters);
   const Micros from = NowMicros();
   SystemRestarts restarts((gProgram.parent_path() / L"Dactylo.wav").wstring());
   {
     Run run(title, Run::SoundsOff{});
     LabelWatch watch(*run.app, title.size());
-    REQUIRE(watch.UntilNavy());
+    REQUIRE(watch.UntilNavy(1, 60s));
     run.Close();
   }
   if (!restarts.Stop()) {
@@ -146,6 +161,9 @@ std::optional<RestartCost> MeasureRestartCost(const std::string& title) {
     return std::nullopt;
   }
   cost.median = Median(cost.gaps);
+  cost.longest = Longest(cost.gaps);
+  cost.shortest = *std::min_element(cost.gaps.begin(), cost.gaps.end());
+  cost.worst = cost.longest + (cost.longest - cost.shortest);
   return cost;
 }
 
@@ -155,8 +173,9 @@ TEST_SUITE("the sounds, as recorded") {
   TEST_CASE("a long title: the typing sound starts again after its end while typing goes on") {
     // Typed for over five times the typing sound's length: a median of several restarts.
     const std::string title = Title(1000);
-    // Measured again right before each attempt, under the load the attempt meets; the bound is
-    // that and one tick of the attempt.
+    // Measured again right before each attempt, under the load the attempt meets; the bounds are
+    // that and one tick: the system's median for the restarts' median, its estimated worst for
+    // each one.
     std::optional<RestartCost> cost;
     Micros restartBound = 0;
     const auto judge = [&](const Outcome& o, Verdict& verdict) -> bool {
@@ -173,18 +192,24 @@ TEST_SUITE("the sounds, as recorded") {
         verdict.Never("typing sound " + std::to_string(k) + " starts after the last letter",
                       typing[k].start > o.shown.LastLetter() + kOnsetTolerance);
       }
-      // The restarts as a whole: one restart late while the test was held up is a figure. The
-      // program asks at its ticks: the system's cost and one tick as this run typed.
+      // The program asks at its ticks: the system's cost and one tick, as a whole and for each
+      // restart.
       const std::vector<Micros> gaps = Gaps(typing);
-      const Micros tick = std::max(kTick, Median(o.shown.LetterIntervals()));
-      restartBound = cost->median + tick;
+      restartBound = cost->median + kTick;
       verdict.figures += "  silences between typing sounds (ms):" + InMsList(gaps) +
                          "; the system's restart cost:" + InMsList(cost->gaps) + ", median " +
-                         std::to_string(cost->median / kMs) + " ms; a tick " +
-                         std::to_string(tick / kMs) + " ms\n";
+                         std::to_string(cost->median / kMs) + " ms, from " +
+                         std::to_string(cost->shortest / kMs) + " to " +
+                         std::to_string(cost->longest / kMs) + " ms, worst estimated " +
+                         std::to_string(cost->worst / kMs) + " ms; a tick " +
+                         std::to_string(kTick / kMs) + " ms\n";
       verdict.Within(
           "median silence between typing sounds, " + std::to_string(gaps.size()) + " restarts",
           Median(gaps), 0, 0, restartBound);
+      for (std::size_t k = 0; k < gaps.size(); ++k) {
+        verdict.Within("silence before typing sound " + std::to_string(k + 1), gaps[k], 0, 0,
+                       cost->worst + kTick);
+      }
       // Typing went on to its last letter with the sound: none was left out at the end (the
       // window against the recording: the onset tolerance beside).
       verdict.Within("last letter after the end of the last typing sound", o.shown.LastLetter(),
@@ -196,7 +221,7 @@ TEST_SUITE("the sounds, as recorded") {
     const Outcome o = Calmly(
         "long title",
         [&] {
-          cost = MeasureRestartCost(title);
+          cost = MeasureRestartCost();
           REQUIRE_MESSAGE(cost.has_value(), "the typing sound did not play from the test itself");
           MESSAGE(
               "the system's restart cost here, while the title is typed without sounds: median ",
@@ -205,7 +230,8 @@ TEST_SUITE("the sounds, as recorded") {
         },
         judge);
     INFO(o.description);
-    if (o.inconclusive) {
+    // Timings that could not be judged leave the rest to check; a garbled recording, nothing.
+    if (o.garbled) {
       return;
     }
 
@@ -252,7 +278,8 @@ TEST_SUITE("the sounds, as recorded") {
         },
         judge);
     INFO(o.description);
-    if (o.inconclusive) {
+    // Timings that could not be judged leave the rest to check; a garbled recording, nothing.
+    if (o.garbled) {
       return;
     }
 

@@ -95,7 +95,8 @@ TEST_SUITE("the sounds, as recorded, switched off and on") {
     for (const HeardAt& h : o.heard) {
       CHECK((h.start >= switchedOn && h.start < heardUntil));
     }
-    if (o.inconclusive) {
+    // Timings that could not be judged leave the rest to check; a garbled recording, nothing.
+    if (o.garbled) {
       return;
     }
     // On: the typing sound and the closing one, whole.

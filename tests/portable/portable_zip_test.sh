@@ -124,18 +124,22 @@ start_once() {
     expect_equal "exit code of the program" 0 "$status"
 }
 
-# Both sounds whole, and nothing else. A machine too busy to play them steadily breaks them up
-# (dropouts, which the recording holds as pieces of no known sound): that start proves nothing
-# and the program starts again; after three such starts the test is skipped with what it heard.
-# Silence, or a sound missing without such pieces, fails at once.
+# Both sounds whole, and nothing else. A machine too busy to play them steadily breaks them up:
+# the recording then shows it, as sounds that paused on the way (dropouts), and pieces of no
+# known sound may come with them. Such a start proves nothing and the program starts again; after
+# three such starts the test is skipped with what it heard. Pieces of no known sound without any
+# dropout (a sound garbled), silence, or a sound missing fail at once.
 verdict=garbled
 for attempt in 1 2 3; do
     start_once || break
     echo "start $attempt:"
     echo "$heard"
-    if grep -q '^heard unknown' <<<"$heard"; then
+    # The fifth field: the seconds a sound paused for.
+    if grep -q '^heard unknown' <<<"$heard" &&
+        awk '$1 == "heard" && $5 > 0 { found = 1 } END { exit !found }' <<<"$heard"; then
         continue
     fi
+    expect_equal "unknown sounds heard" 0 "$(grep -c '^heard unknown' <<<"$heard")"
     grep -q '^heard Dactylo.wav whole ' <<<"$heard" || fail "the typing sound was not heard whole"
     expect_equal "closing sounds heard whole" 1 "$(grep -c '^heard caisse.wav whole ' <<<"$heard")"
     verdict=judged

@@ -69,7 +69,7 @@ class Listener {
         Place(*found, at);
         continue;
       }
-      if (ExplainAsCut(at)) {
+      if (ExplainAsCut(at) || ResumeTogether(at)) {
         continue;
       }
       if (unknown < kMaxUnknown) {
@@ -247,7 +247,15 @@ class Listener {
       }
       Subtract(*heard, at, +1);
       const std::int64_t next = NextLoud(at);
-      if (QuietOver(at, at + settle_ + match_) || (next < at + settle_ && Recognise(next))) {
+      std::optional<Found> other;
+      if (!QuietOver(at, at + settle_ + match_) && next < at + settle_) {
+        other = Recognise(next);
+      }
+      // Another sound starting there may also have begun while this one paused.
+      if (other && ResumesUnder(*heard, at, other->heard)) {
+        return true;
+      }
+      if (other || QuietOver(at, at + settle_ + match_)) {
         heard->played = at - heard->start - heard->stalled;
         heard->whole = false;
         return true;
@@ -261,17 +269,21 @@ class Listener {
   }
 
   // Finds `heard`, stopped at `at`, going on from where it stopped, by the time the recording is
-  // loud again at `next`.
+  // loud again at `next`. The part that goes on must match for a few loud blocks, or for all the
+  // loud blocks the sound has left (a pause in its last strike, seen under Wine: 30 samples, then
+  // some 20 ms of a fading strike before its closing silence, where the player caught up), or up
+  // to where another sound begins: the players of two sounds share the system's output, and the
+  // older one may pause just as the new one opens (seen under Wine, 5 ms some 20 ms before the
+  // new sound).
   bool ResumeLater(Heard& heard, std::int64_t at, std::int64_t next) {
     const Samples& sound = sounds_[heard.sound];
     const std::int64_t from = at - heard.start - heard.stalled;
-    const std::int64_t evidence =
-        std::min<std::int64_t>(kEvidenceBlocks, (Size(sound) - from) / block_);
+    const std::int64_t evidence = std::min(kEvidenceBlocks, LoudBlocks(sound, from));
     Fit best;
     std::int64_t bestDelay = 0;
     for (std::int64_t delay = 1; delay <= next - at + settle_; ++delay) {
       const Fit fit = Matched(sound, from, at + delay);
-      if (fit.loud >= evidence && fit.matched > 0 && fit.Beats(best)) {
+      if (fit.loud >= 1 && fit.Beats(best)) {
         best = fit;
         bestDelay = delay;
       }
@@ -279,11 +291,124 @@ class Listener {
     if (bestDelay == 0) {
       return false;
     }
+    const Heard before = heard;
     heard.stalled += bestDelay;
     heard.played = std::min(Size(sound), End() - heard.start - heard.stalled);
     heard.whole = heard.played == Size(sound);
     Subtract(heard, at + bestDelay, -1);
-    return true;
+    if (best.loud >= evidence || AnotherStartsAt(at + bestDelay + best.matched, heard.sound)) {
+      return true;
+    }
+    Subtract(heard, at + bestDelay, +1);
+    heard = before;
+    return false;
+  }
+
+  // How many of the blocks Matched() compares, from sample `from` of `sound` on, are loud.
+  std::int64_t LoudBlocks(const Samples& sound, std::int64_t from) const {
+    const std::int64_t to = std::min(from + match_, Size(sound));
+    std::int64_t loud = 0;
+    for (std::int64_t block = from; block + block_ <= to; block += block_) {
+      loud +=
+          Energy(sound, block, block + block_) > kLoudEnergy * static_cast<double>(block_) ? 1 : 0;
+    }
+    return loud;
+  }
+
+  // What is loud at `at` may come from a pause of the system's output as a whole: every sound
+  // playing there paused for the same time and went on together (seen under Wine, one 5 ms block
+  // of the sink for all the program's sounds).
+  bool ResumeTogether(std::int64_t at) {
+    std::vector<Heard*> playing;
+    for (Heard& heard : heard_) {
+      if (heard.sound != Heard::kUnknown && heard.start < at && heard.End() > at) {
+        playing.push_back(&heard);
+      }
+    }
+    if (playing.size() < 2) {
+      return false;
+    }
+    for (Heard* heard : playing) {
+      Subtract(*heard, at, +1);
+    }
+    const std::int64_t next = NextLoud(at);
+    Fit best;
+    std::int64_t bestDelay = 0;
+    for (std::int64_t delay = 1; delay <= next - at + settle_; ++delay) {
+      const Fit fit = MatchedTogether(playing, at, delay);
+      if (fit.loud >= kEvidenceBlocks && fit.Beats(best)) {
+        best = fit;
+        bestDelay = delay;
+      }
+    }
+    for (Heard* heard : playing) {
+      if (bestDelay > 0) {
+        heard->stalled += bestDelay;
+        heard->played =
+            std::min(Size(sounds_[heard->sound]), End() - heard->start - heard->stalled);
+        heard->whole = heard->played == Size(sounds_[heard->sound]);
+      }
+      Subtract(*heard, at + bestDelay, -1);
+    }
+    return bestDelay > 0;
+  }
+
+  // How long the sounds of `playing`, each taken to go on from `at` after `delay`, explain the
+  // recording together, block after block as in Matched().
+  Fit MatchedTogether(const std::vector<Heard*>& playing, std::int64_t at,
+                      std::int64_t delay) const {
+    Fit fit;
+    const auto expected = [&](std::int64_t position) {
+      std::int32_t sum = 0;
+      for (const Heard* heard : playing) {
+        const std::int64_t k = position - delay - heard->start - heard->stalled;
+        const Samples& sound = sounds_[heard->sound];
+        if (k >= 0 && k < Size(sound)) {
+          sum += sound[static_cast<std::size_t>(k)];
+        }
+      }
+      return static_cast<double>(sum);
+    };
+    for (std::int64_t block = at + delay; block + block_ <= End() && fit.matched < match_;
+         block += block_) {
+      double error = 0;
+      double energy = 0;
+      for (std::int64_t position = block; position < block + block_; ++position) {
+        if (Clipped(position)) {
+          continue;
+        }
+        const double value = expected(position);
+        const double difference = residual_[static_cast<std::size_t>(position)] - value;
+        error += difference * difference;
+        energy += value * value;
+      }
+      if (error > kMatchError * energy + kQuietEnergy * static_cast<double>(block_)) {
+        break;
+      }
+      fit.matched += block_;
+      fit.loud += energy > kLoudEnergy * static_cast<double>(block_) ? 1 : 0;
+      fit.error += error;
+    }
+    return fit;
+  }
+
+  // Whether `heard`, stopped at `at`, goes on once `other` is taken out of the recording.
+  bool ResumesUnder(Heard& heard, std::int64_t at, const Heard& other) {
+    Subtract(other, other.start, -1);
+    const bool resumed = ResumeLater(heard, at, NextLoud(at));
+    Subtract(other, other.start, +1);
+    return resumed;
+  }
+
+  // Whether a sound other than `sound` starts where the recording is next loud after `at`, within
+  // the uncertainty of a start.
+  bool AnotherStartsAt(std::int64_t at, std::size_t sound) const {
+    const std::int64_t next = NextLoud(at);
+    if (next >= at + settle_) {
+      return false;
+    }
+    const std::optional<Found> found = Recognise(next);
+    return found && found->heard.sound != sound;
   }
 
   const std::vector<Samples>& sounds_;

@@ -67,9 +67,11 @@ struct Placed {
   std::size_t sound;
   std::int64_t start;
   std::int64_t played;  // -1: all of it
-  // A pause of `stalled` samples after `stallAt` samples of it.
+  // A pause of `stalled` samples after `stallAt` samples of it, and, from its sample `caughtUpAt`
+  // on (when not 0), as many of its samples dropped: its player catching up.
   std::int64_t stallAt = 0;
   std::int64_t stalled = 0;
+  std::int64_t caughtUpAt = 0;
 };
 
 // What a sink would record: the sounds summed and clipped. With `unsettled`, each sound's first
@@ -81,7 +83,12 @@ Samples Record(std::int64_t length, const std::vector<Samples>& sounds,
     const Samples& sound = sounds[p.sound];
     const std::int64_t played = p.played < 0 ? static_cast<std::int64_t>(sound.size()) : p.played;
     for (std::int64_t k = 0; k < played; ++k) {
-      const std::int64_t at = p.start + k + (p.stalled > 0 && k >= p.stallAt ? p.stalled : 0);
+      const bool caughtUp = p.caughtUpAt > 0 && k >= p.caughtUpAt;
+      if (caughtUp && k < p.caughtUpAt + p.stalled) {
+        continue;
+      }
+      const bool paused = p.stalled > 0 && k >= p.stallAt && !caughtUp;
+      const std::int64_t at = p.start + k + (paused ? p.stalled : 0);
       if (at >= length) {
         break;
       }
@@ -139,6 +146,14 @@ TEST_CASE("sounds are recognised where they start, alone, overlapping, cut or re
       {"a sound that pauses right after its start", {{1, Ms(100), -1, Ms(60), Ms(30)}}, false},
       {"a sound that pauses while a later one plays",
        {{0, Ms(100), -1, Ms(300), Ms(12)}, {1, Ms(300), -1}},
+       false},
+      // Two streams of one player: the older one underruns as the new one opens.
+      {"a sound that pauses in a strike just before a later one starts",
+       {{0, Ms(100), -1, Ms(200), Ms(5)}, {1, Ms(100) + Ms(200) + Ms(5) + Ms(20), -1}},
+       false},
+      // The system's output as a whole stalls: every stream misses the same block.
+      {"two sounds that pause together and go on",
+       {{0, Ms(100), -1, Ms(500), Ms(5)}, {1, Ms(300), -1, Ms(300), Ms(5)}},
        false},
       {"a sound cut in a strike and started again",
        {{0, Ms(100), Ms(212)}, {0, Ms(100) + Ms(212), -1}},
@@ -208,16 +223,45 @@ TEST_CASE("the program's own sounds, typed, closed and typed again, are told apa
   const std::vector<Samples> sounds{ReadWave(ZAPOTINE_RESOURCES "/Dactylo.wav").samples,
                                     ReadWave(ZAPOTINE_RESOURCES "/caisse.wav").samples};
   const auto typing = static_cast<std::int64_t>(sounds[0].size());
-  const std::vector<Placed> placed{
-      {0, Ms(100), -1}, {1, Ms(650), -1}, {0, Ms(100) + typing + Ms(15), -1}};
-  const Samples recording = Record(Ms(100) + 2 * typing + Ms(300), sounds, placed, true);
-  const std::vector<Heard> heard = Listen(recording, sounds, kRate);
-  INFO("heard: ", Describe(heard));
-  REQUIRE(heard.size() == placed.size());
-  for (std::size_t i = 0; i < heard.size(); ++i) {
-    CHECK(heard[i].sound == placed[i].sound);
-    CHECK(heard[i].start == placed[i].start);
-    CHECK(heard[i].whole);
+  struct Row {
+    const char* name;
+    std::vector<Placed> placed;
+    bool unsettled;
+  };
+  const Row rows[] = {
+      {"one after the other, overlapping",
+       {{0, Ms(100), -1}, {1, Ms(650), -1}, {0, Ms(100) + typing + Ms(15), -1}},
+       true},
+      // As recorded under Wine: the typing sound's stream underran for 110 samples as the closing
+      // sound's stream opened, and went on 330 samples before the closing sound's first one.
+      {"the typing sound paused in a strike as the closing sound opens",
+       {{0, 100, -1, 24201, 110}, {1, 100 + 24201 + 110 + 330, -1}},
+       false},
+      // As recorded too: both sounds missed the same 109 samples, 441 ms into the closing sound.
+      {"both sounds paused together while they play",
+       {{0, 100, -1, 31264, 109}, {1, 100 + 21542, -1, 9722, 109}},
+       false},
+      // As recorded too: the typing sound paused for 30 samples in its last strike, 1.614 s in,
+      // some 20 ms before the strike fades into its closing silence, and dropped as many samples
+      // of that silence 1,108 samples later.
+      {"the typing sound paused in its last strike and caught up in its silence",
+       {{0, 100, -1, 35592, 30, 36700}, {1, 100 + 6765, -1}},
+       false},
+  };
+  for (const Row& row : rows) {
+    SUBCASE(row.name) {
+      const Samples recording =
+          Record(Ms(100) + 2 * typing + Ms(300), sounds, row.placed, row.unsettled);
+      const std::vector<Heard> heard = Listen(recording, sounds, kRate);
+      INFO("heard: ", Describe(heard));
+      REQUIRE(heard.size() == row.placed.size());
+      for (std::size_t i = 0; i < heard.size(); ++i) {
+        CHECK(heard[i].sound == row.placed[i].sound);
+        CHECK(heard[i].start == row.placed[i].start);
+        CHECK(heard[i].stalled == row.placed[i].stalled);
+        CHECK(heard[i].whole);
+      }
+    }
   }
 }
 

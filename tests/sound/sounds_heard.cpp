@@ -2,9 +2,10 @@
 //   sounds_heard RECORDING WAVE [WAVE ...]
 // RECORDING holds raw 16-bit mono samples at the waves' rate, as the tests' sound server records
 // them (scripts/sound-rig.sh). Prints one line for each sound heard, in order of onset:
-//   heard NAME whole|cut SECONDS
+//   heard NAME whole|cut SECONDS DROPOUTS
 // NAME is the wave file's name ("unknown" for anything else), SECONDS where it starts in the
-// recording. Exit code 0, or 1 when a file cannot be read.
+// recording, DROPOUTS the seconds of silence it paused for on the way (its player fell behind).
+// Exit code 0, or 1 when a file cannot be read.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -57,8 +58,9 @@ int main(int argc, char** argv) {
     const std::vector<std::int16_t> recording = ReadRecording(argv[1]);
     for (const Heard& heard : Listen(recording, sounds, rate)) {
       const std::string name = heard.sound < names.size() ? names[heard.sound] : "unknown";
-      std::printf("heard %s %s %.3f\n", name.c_str(), heard.whole ? "whole" : "cut",
-                  static_cast<double>(heard.start) / rate);
+      std::printf("heard %s %s %.3f %.3f\n", name.c_str(), heard.whole ? "whole" : "cut",
+                  static_cast<double>(heard.start) / rate,
+                  static_cast<double>(heard.stalled) / rate);
     }
     return 0;
   } catch (const std::exception& error) {
