@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../fakes.h"
+#include "import_hook.h"
 #include "ui/win/handles.h"
 #include "ui/win/system.h"
 #include "ui/win/text.h"
@@ -148,58 +149,23 @@ namespace {
 // system here tells apart from the name given (Wine opens names of any length either way).
 class OpenedNames {
  public:
-  OpenedNames() : slot_(ImportSlot(reinterpret_cast<void*>(&CreateFileW))) {
-    REQUIRE(slot_ != nullptr);
-    real_ = reinterpret_cast<decltype(&CreateFileW)>(*slot_);
-    recording_ = this;
-    Replace(reinterpret_cast<void*>(&Record));
-  }
+  OpenedNames() { recording_ = this; }
   OpenedNames(const OpenedNames&) = delete;
   OpenedNames& operator=(const OpenedNames&) = delete;
-  ~OpenedNames() {
-    Replace(reinterpret_cast<void*>(real_));
-    recording_ = nullptr;
-  }
+  ~OpenedNames() { recording_ = nullptr; }
 
   std::vector<std::wstring> names;
 
  private:
-  // The program's import table entry that holds `function`.
-  static void** ImportSlot(void* function) {
-    auto* const base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-    const auto* const dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* const nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports =
-        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-         library->Name != 0; ++library) {
-      for (auto* thunk = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
-           thunk->u1.Function != 0; ++thunk) {
-        if (reinterpret_cast<void*>(thunk->u1.Function) == function) {
-          return reinterpret_cast<void**>(&thunk->u1.Function);
-        }
-      }
-    }
-    return nullptr;
-  }
-
-  void Replace(void* function) {
-    DWORD was = 0;
-    REQUIRE(VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &was));
-    *slot_ = function;
-    VirtualProtect(slot_, sizeof *slot_, was, &was);
-  }
-
   static HANDLE WINAPI Record(LPCWSTR name, DWORD access, DWORD share,
                               LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                               HANDLE model) {
     recording_->names.emplace_back(name);
-    return recording_->real_(name, access, share, security, disposition, flags, model);
+    return recording_->hook_.real()(name, access, share, security, disposition, flags, model);
   }
 
   static inline OpenedNames* recording_ = nullptr;
-  void** slot_;
-  decltype(&CreateFileW) real_ = nullptr;
+  ImportHook<decltype(CreateFileW)> hook_{&CreateFileW, &Record};
 };
 
 // The current folder for a while.
