@@ -26,13 +26,7 @@ double MillisecondsSince(Clock::time_point start) {
 }  // namespace
 
 void MeasureChoice(const std::string& path, int repeats) {
-  StdioDataFiles files;
-  const auto file = files.Open(FileName(path.begin(), path.end()));
-  if (!file) {
-    throw std::runtime_error("cannot open " + path);
-  }
-  TitleList titles;
-  ReadTitleList(*file, titles);
+  const TitleList titles = ReadDataFile(path);
   const ChoiceOffer offer = OfferOf(titles);
   // The choices a person goes through, each change timed as the window makes it.
   std::vector<FilmChoice> choices = {

@@ -97,22 +97,6 @@ std::string_view MarkOf(FileEncoding encoding) {
   }
 }
 
-// splitmix64: small, fast, and the same everywhere.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  std::size_t Below(std::size_t bound) { return static_cast<std::size_t>(Next() % bound); }
-
- private:
-  std::uint64_t state_;
-};
-
 constexpr std::size_t kShortest = 5;
 constexpr std::size_t kLongest = 60;
 

@@ -39,17 +39,6 @@ std::size_t StatusBytes(const std::string& field) {
   return 0;
 }
 
-TitleList ReadFile(const std::string& path) {
-  StdioDataFiles files;
-  const auto file = files.Open(FileName(path.begin(), path.end()));
-  if (!file) {
-    throw std::runtime_error("cannot open " + path);
-  }
-  TitleList titles;
-  ReadTitleList(*file, titles);
-  return titles;
-}
-
 // The best of `repeats` timings of TitleText(index), in seconds: finding and decoding a title.
 double TimeTitleText(const TitleList& titles, std::int32_t index, int repeats) {
   double best = std::numeric_limits<double>::max();
@@ -102,6 +91,17 @@ double TimeUtf8Check(const std::string& bytes, int repeats) {
 
 }  // namespace
 
+TitleList ReadDataFile(const std::string& path) {
+  StdioDataFiles files;
+  const auto file = files.Open(FileName(path.begin(), path.end()));
+  if (!file) {
+    throw std::runtime_error("cannot open " + path);
+  }
+  TitleList titles;
+  ReadTitleList(*file, titles);
+  return titles;
+}
+
 std::size_t ResidentBytes() {
   return StatusBytes("VmRSS");
 }
@@ -142,7 +142,7 @@ void MeasureRounds(std::int32_t entries, int draws) {
 }
 
 std::string LoadAndPick(const std::string& path) {
-  const TitleList titles = ReadFile(path);
+  const TitleList titles = ReadDataFile(path);
   SystemUtcClock clock;
   const std::int32_t index = DrawIndex(ClockSeed(clock.Now()), titles.TitleCount());
   // Printed as UTF-8, whatever the file's encoding (the converter is the file names' one).
@@ -157,7 +157,7 @@ void MeasureFile(const std::string& path, int repeats) {
   std::int32_t count = 0;
   TextEncoding encoding = TextEncoding::Windows1252;
   {
-    const TitleList titles = ReadFile(path);
+    const TitleList titles = ReadDataFile(path);
     count = titles.TitleCount();
     encoding = titles.Encoding();
   }
@@ -168,7 +168,7 @@ void MeasureFile(const std::string& path, int repeats) {
   double pickFirst = 0, pickMiddle = 0, pickLast = 0;
   for (int i = 0; i < repeats; ++i) {
     const Clock::time_point start = Clock::now();
-    auto titles = std::make_unique<TitleList>(ReadFile(path));
+    auto titles = std::make_unique<TitleList>(ReadDataFile(path));
     bestRead = std::min(bestRead, SecondsSince(start));
     if (i == 0) {
       pickFirst = TimeTitleText(*titles, 0, 5);

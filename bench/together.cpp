@@ -63,21 +63,6 @@ constexpr std::array<Word, 16> kOtherWords = {{
     {"Ærø", "ærø"},
 }};
 
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  std::size_t Below(std::size_t bound) { return static_cast<std::size_t>(Next() % bound); }
-
- private:
-  std::uint64_t state_;
-};
-
 struct GeneratedFilm {
   std::string name;
   int year = 0;  // 0: none
@@ -167,17 +152,6 @@ std::string CsvField(std::string_view text) {
   return field + '"';
 }
 
-TitleList ReadFile(const std::string& path) {
-  StdioDataFiles files;
-  const auto file = files.Open(FileName(path.begin(), path.end()));
-  if (!file) {
-    throw std::runtime_error("cannot open " + path);
-  }
-  TitleList titles;
-  ReadTitleList(*file, titles);
-  return titles;
-}
-
 using Clock = std::chrono::steady_clock;
 
 double MillisecondsSince(Clock::time_point start) {
@@ -225,8 +199,8 @@ void GenerateTogether(std::uint64_t films, std::string_view shapeName, const std
 }
 
 void MeasureTogether(const std::string& listPath, const std::string& otherPath, int repeats) {
-  const TitleList list = ReadFile(listPath);
-  const TitleList other = ReadFile(otherPath);
+  const TitleList list = ReadDataFile(listPath);
+  const TitleList other = ReadDataFile(otherPath);
   const TitleListFilms listFilms(list);
   const TitleListFilms otherFilms(other);
   std::vector<double> totals;
