@@ -16,7 +16,8 @@ step() { printf '\n=== %s\n' "$*"; }
 
 # A suite passes with test cases that could not run here (doctest's skip: a missing ability of
 # the system, another code page): ctest keeps their count in the log of its last run in BUILD.
-# doctest counts the cases a -tc option left out as skipped too: such runs are not counted.
+# doctest counts the cases a -tc option left out as skipped too: such runs are not counted (a
+# script that runs a suite with one prints its command as ctest does).
 skipped_cases() { # BUILD
     awk '/^[0-9]+\/[0-9]+ Test: / { suite = $3; chosen = 0 }
         /^Command: / && / "-tc=/ { chosen = 1 }

@@ -16,7 +16,11 @@ ln -s ../sync/films.txt "$work/docs/films.txt"
 printf 'Alien\r\nBrazil\r\nCl\xe9o\r\n' >"$work/hard/films.txt"
 ln "$work/hard/films.txt" "$work/hard/autre.txt"
 
-ZAPOTINE_LINKS_FOLDER="Z:${work//\//\\}" "$emulator" "$exe" "-tc=Links made by the shell"
+# Said as ctest says a command, so that scripts/test.sh does not count the cases left out by the
+# filter as skipped.
+filter="-tc=Links made by the shell"
+printf 'Command: "%s" "%s"\n' "$exe" "$filter"
+ZAPOTINE_LINKS_FOLDER="Z:${work//\//\\}" "$emulator" "$exe" "$filter"
 
 failed=0
 check() {
