@@ -146,6 +146,10 @@ void RandomUse::FitChoice() {
   if (std::find(decades.begin(), decades.end(), decade_) == decades.end()) {
     decade_ = 0;
   }
+  // With A deux, no film of both lists left in that decade: the program drops the choice first.
+  if (together_ && decade_ != 0 && InCommon(decade_).empty()) {
+    decade_ = 0;
+  }
 }
 
 void RandomUse::CheckKeptByChoice() {
