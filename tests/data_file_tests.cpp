@@ -168,6 +168,29 @@ TEST_CASE("nothing after a Ctrl-Z is read from the file, in every encoding") {
   }
 }
 
+TEST_CASE("read a byte at a time, the data end at the Ctrl-Z, even in an export's headers") {
+  // The header's end must be found at the Ctrl-Z itself: a byte more would be read from past it.
+  struct Case {
+    std::string_view name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a plain line", "A\r\n\x1A"},
+      {"the list header after an empty line", "\r\nDate,Name,Tags,URL,Description\x1A"},
+      {"the list header and a CR", "\r\nDate,Name,Tags,URL,Description\r\x1A"},
+      {"the watchlist header", "Date,Name,Year,Letterboxd URI\x1A"},
+      {"the watchlist header and a CR", "Date,Name,Year,Letterboxd URI\r\x1A"},
+      {"a row cut by the Ctrl-Z", "Date,Name,Year,Letterboxd URI\r\nd,A,2001,u\x1A"},
+  };
+  for (const Case& c : cases) {
+    CAPTURE(c.name);
+    MemoryDataFile file(c.bytes + std::string(64, '\x83'), 1);
+    TitleList titles;
+    ReadTitleList(file, titles);
+    CHECK(file.served() == c.bytes.size());
+  }
+}
+
 TEST_CASE("lines longer than the read buffer stay whole") {
   std::string first(200'000, 'a');
   first[123'456] = '\n';

@@ -196,18 +196,19 @@ CsvHeaderVerdict ListInfoFollows(const char* data, std::size_t rowsStart, std::s
                                        kListInfoHeader.substr(0, std::min(available, length)))) {
     return plain;
   }
-  // The header whole, then its row end (LF or CR LF) or the end of the data.
-  if (available < length + 2 && !atEnd) {
-    return {CsvHeaderVerdict::kNeedMore};
-  }
-  if (available < length) {
-    return plain;
-  }
   // The end of the data, or a Ctrl-Z that ends it there, ends the row as an LF would.
   const auto at = [&](std::size_t i) {
     const char16_t unit = i < available ? Units::At(data + (rowsStart + i) * k) : kLf;
     return unit == kCtrlZ ? kLf : unit;
   };
+  // The header whole, then its row end (LF or CR LF) or the end of the data. Only a CR needs the
+  // unit after it: after a Ctrl-Z nothing more may be read.
+  if (!atEnd && (available <= length || (available == length + 1 && at(length) == kCr))) {
+    return {CsvHeaderVerdict::kNeedMore};
+  }
+  if (available < length) {
+    return plain;
+  }
   const bool rowEnds = at(length) == kLf || (at(length) == kCr && at(length + 1) == kLf) ||
                        (at(length) == kCr && length + 1 == available);
   if (!rowEnds) {
