@@ -1,6 +1,7 @@
 #include "tests/sound/listening.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -315,9 +316,11 @@ class Listener {
     return loud;
   }
 
-  // What is loud at `at` may come from a pause of the system's output as a whole: every sound
-  // playing there paused for the same time and went on together (seen under Wine, one 5 ms block
-  // of the sink for all the program's sounds).
+  // What is loud at `at` may come from the system's output falling behind as a whole: both
+  // sounds playing there paused, each where its player ran dry, and went on once the output was
+  // served again (seen under Wine: one 5 ms block of the sink missed by both of the program's
+  // sounds; and the typing sound running dry 5 ms before the closing sound, both going on 25 ms
+  // later, 2 samples apart). The program plays two sounds at most.
   bool ResumeTogether(std::int64_t at) {
     std::vector<Heard*> playing;
     for (Heard& heard : heard_) {
@@ -325,64 +328,117 @@ class Listener {
         playing.push_back(&heard);
       }
     }
-    if (playing.size() < 2) {
+    if (playing.size() != 2) {
       return false;
     }
-    for (Heard* heard : playing) {
-      Subtract(*heard, at, +1);
-    }
-    const std::int64_t next = NextLoud(at);
-    Fit best;
-    std::int64_t bestDelay = 0;
-    for (std::int64_t delay = 1; delay <= next - at + settle_; ++delay) {
-      const Fit fit = MatchedTogether(playing, at, delay);
-      if (fit.loud >= kEvidenceBlocks && fit.Beats(best)) {
-        best = fit;
-        bestDelay = delay;
-      }
-    }
-    for (Heard* heard : playing) {
-      if (bestDelay > 0) {
-        heard->stalled += bestDelay;
-        heard->played =
-            std::min(Size(sounds_[heard->sound]), End() - heard->start - heard->stalled);
-        heard->whole = heard->played == Size(sounds_[heard->sound]);
-      }
-      Subtract(*heard, at + bestDelay, -1);
-    }
-    return bestDelay > 0;
+    return ResumeTogether(at, *playing[0], *playing[1]) ||
+           ResumeTogether(at, *playing[1], *playing[0]);
   }
 
-  // How long the sounds of `playing`, each taken to go on from `at` after `delay`, explain the
-  // recording together, block after block as in Matched().
-  Fit MatchedTogether(const std::vector<Heard*>& playing, std::int64_t at,
-                      std::int64_t delay) const {
-    Fit fit;
-    const auto expected = [&](std::int64_t position) {
-      std::int32_t sum = 0;
-      for (const Heard* heard : playing) {
-        const std::int64_t k = position - delay - heard->start - heard->stalled;
-        const Samples& sound = sounds_[heard->sound];
-        if (k >= 0 && k < Size(sound)) {
-          sum += sound[static_cast<std::size_t>(k)];
+  // A sound going on after a pause: what it played from recording position `stop` on, `delay`
+  // samples later.
+  struct Resumed {
+    const Samples* sound = nullptr;
+    std::int64_t origin = 0;  // where its sample 0 fell before the pause
+    std::int64_t stop = 0;
+    std::int64_t delay = 0;
+    std::int64_t Resumes() const { return stop + delay; }
+    std::int64_t SampleAt(std::int64_t position) const { return position - origin - delay; }
+  };
+
+  // With `first` silent from `at` on, `other` played on up to where the recording is next loud
+  // without it. Both pauses are looked for together, from where the recording goes on: the
+  // longest fit, with a few loud blocks.
+  bool ResumeTogether(std::int64_t at, Heard& first, Heard& other) {
+    Subtract(first, at, +1);
+    const std::int64_t otherStop = NextLoud(at);
+    Subtract(other, otherStop, +1);
+    const std::int64_t goesOn = NextLoud(otherStop);
+    Resumed a{&sounds_[first.sound], first.start + first.stalled, at, 0};
+    Resumed b{&sounds_[other.sound], other.start + other.stalled, otherStop, 0};
+    Fit best;
+    std::int64_t bestA = 0;
+    std::int64_t bestB = 0;
+    for (a.delay = 1; a.Resumes() <= goesOn + settle_; ++a.delay) {
+      if (!QuietBefore(a, goesOn)) {
+        continue;
+      }
+      for (b.delay = 1; b.Resumes() <= goesOn + settle_; ++b.delay) {
+        if (!QuietBefore(b, goesOn)) {
+          continue;
+        }
+        const Fit fit = MatchedResumed(a, b, goesOn);
+        if (fit.loud >= kEvidenceBlocks && fit.Beats(best)) {
+          best = fit;
+          bestA = a.delay;
+          bestB = b.delay;
         }
       }
-      return static_cast<double>(sum);
+    }
+    if (bestA == 0) {
+      Subtract(other, otherStop, -1);
+      Subtract(first, at, -1);
+      return false;
+    }
+    Stall(first, at, bestA);
+    Stall(other, otherStop, bestB);
+    return true;
+  }
+
+  // `heard`, given back from `stop` on, paused there for `delay` samples.
+  void Stall(Heard& heard, std::int64_t stop, std::int64_t delay) {
+    const std::int64_t length = Size(sounds_[heard.sound]);
+    heard.stalled += delay;
+    heard.played = std::min(length, End() - heard.start - heard.stalled);
+    heard.whole = heard.played == length;
+    Subtract(heard, stop + delay, -1);
+  }
+
+  // The energy of what `resumed` plays from recording position `from` to `to`.
+  double EnergyPlayed(const Resumed& resumed, std::int64_t from, std::int64_t to) const {
+    const std::int64_t first =
+        std::max<std::int64_t>(resumed.SampleAt(std::max(from, resumed.Resumes())), 0);
+    const std::int64_t last = std::min(resumed.SampleAt(to), Size(*resumed.sound));
+    return last > first ? Energy(*resumed.sound, first, last) : 0;
+  }
+
+  // Whether `resumed` plays nothing loud before `goesOn`, where the recording is quiet.
+  bool QuietBefore(const Resumed& resumed, std::int64_t goesOn) const {
+    const std::int64_t quiet = goesOn - resumed.Resumes();
+    return quiet <= 0 || EnergyPlayed(resumed, resumed.Resumes(), goesOn) <=
+                             kLoudEnergy * static_cast<double>(quiet);
+  }
+
+  // How long `a` and `b`, going on after their pauses, explain the recording together from
+  // `from` on, block after block as in Matched().
+  Fit MatchedResumed(const Resumed& a, const Resumed& b, std::int64_t from) const {
+    const auto played = [](const Resumed& resumed, std::int64_t position) {
+      const std::int64_t k = resumed.SampleAt(position);
+      const bool plays = position >= resumed.Resumes() && k >= 0 && k < Size(*resumed.sound);
+      return plays ? static_cast<double>((*resumed.sound)[static_cast<std::size_t>(k)]) : 0.0;
     };
-    for (std::int64_t block = at + delay; block + block_ <= End() && fit.matched < match_;
+    Fit fit;
+    for (std::int64_t block = from; block + block_ <= End() && fit.matched < match_;
          block += block_) {
+      // The energy of a sum is at most that of the sum of their amplitudes: a bound to stop at
+      // before the block's own energy is known.
+      const double most = std::sqrt(EnergyPlayed(a, block, block + block_)) +
+                          std::sqrt(EnergyPlayed(b, block, block + block_));
+      const double quiet = kQuietEnergy * static_cast<double>(block_);
+      const double allowed = kMatchError * most * most + quiet;
       double error = 0;
       double energy = 0;
-      for (std::int64_t position = block; position < block + block_; ++position) {
+      for (std::int64_t position = block; position < block + block_ && error <= allowed;
+           ++position) {
         if (Clipped(position)) {
           continue;
         }
-        const double value = expected(position);
+        const double value = played(a, position) + played(b, position);
         const double difference = residual_[static_cast<std::size_t>(position)] - value;
         error += difference * difference;
         energy += value * value;
       }
-      if (error > kMatchError * energy + kQuietEnergy * static_cast<double>(block_)) {
+      if (error > kMatchError * energy + quiet) {
         break;
       }
       fit.matched += block_;

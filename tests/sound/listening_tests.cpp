@@ -241,6 +241,11 @@ TEST_CASE("the program's own sounds, typed, closed and typed again, are told apa
       {"both sounds paused together while they play",
        {{0, 100, -1, 31264, 109}, {1, 100 + 21542, -1, 9722, 109}},
        false},
+      // As recorded too: the typing sound ran dry 112 samples before the closing sound, for 660
+      // samples; the closing sound for 550; both went on 2 samples apart.
+      {"both sounds paused, each from its own sample, and went on together",
+       {{0, 100, -1, 14249, 660}, {1, 100 + 7621, -1, 6740, 550}},
+       false},
       // As recorded too: the typing sound paused for 30 samples in its last strike, 1.614 s in,
       // some 20 ms before the strike fades into its closing silence, and dropped as many samples
       // of that silence 1,108 samples later.
