@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace zapotine::sound {
 
@@ -67,6 +68,10 @@ class Listener {
       // A sound starting here, one heard before that stopped or paused, or a sound that paused
       // early on: from the likeliest to the costliest to look for.
       if (const std::optional<Found> found = Recognise(at)) {
+        Place(*found, at);
+        continue;
+      }
+      if (const std::optional<Found> found = RecogniseStartUnder(at)) {
         Place(*found, at);
         continue;
       }
@@ -172,23 +177,49 @@ class Listener {
   // The sound, and where it starts, that best explains the recording from around `at`: the one
   // that matches longest, and the closest among those (a ringing sound nearly matches itself a
   // few periods off).
-  std::optional<Found> Recognise(std::int64_t at) const { return RecogniseFrom(at, settle_, 0); }
+  std::optional<Found> Recognise(std::int64_t at) const {
+    return RecogniseFrom(at, settle_, 0, at + settle_);
+  }
+
+  // A sound that starts while another plays, and paused within its first kSettleMs as the other
+  // did a little later, the system's output falling behind for both (seen under Wine: the closing
+  // sound ran dry 40 ms after its start, the typing sound 10 ms later): its later parts are
+  // spoilt by the other's pause, so it is recognised by its start, and both pauses found then
+  // (ResumeTogether()). Alone, such a sound is found by its later parts (RecogniseAfterPause()).
+  // A sound still playing is not looked for: its own start matches what its pause leaves where
+  // it rings.
+  std::optional<Found> RecogniseStartUnder(std::int64_t at) const {
+    const auto playsAt = [&](const Heard& h) {
+      return h.sound != Heard::kUnknown && h.start < at && h.End() > at;
+    };
+    if (std::none_of(heard_.begin(), heard_.end(), playsAt)) {
+      return std::nullopt;
+    }
+    // Its start is where the recording grew loud, or a little before, where it is quiet.
+    std::optional<Found> found = RecogniseFrom(at, 0, 0, at);
+    const bool playing = found && std::any_of(heard_.begin(), heard_.end(), [&](const Heard& h) {
+                           return h.sound == found->heard.sound && playsAt(h);
+                         });
+    return playing ? std::nullopt : found;
+  }
 
   // A sound whose start does not match may have paused early on: it is recognised by a later
   // part of it, and the pause found.
   std::optional<Found> RecogniseAfterPause(std::int64_t at) const {
     for (int later = 1; later <= kLaterParts; ++later) {
       const std::int64_t from = settle_ + later * laterStep_;
-      if (std::optional<Found> found = RecogniseFrom(at, from, maxStall_)) {
+      if (std::optional<Found> found =
+              RecogniseFrom(at, from, maxStall_, at + settle_ + maxStall_)) {
         return found;
       }
     }
     return std::nullopt;
   }
 
-  // The best fit of the sounds' samples from `from` on, with their first sample within
-  // kSettleMs of `at`, or up to `stall` later.
-  std::optional<Found> RecogniseFrom(std::int64_t at, std::int64_t from, std::int64_t stall) const {
+  // The best fit of the sounds' samples from `from` on, with their first sample from kSettleMs
+  // before `at` (from `at` when they may have paused for up to `stall`) to `latest`.
+  std::optional<Found> RecogniseFrom(std::int64_t at, std::int64_t from, std::int64_t stall,
+                                     std::int64_t latest) const {
     std::optional<Found> best;
     Fit bestFit;
     for (std::size_t s = 0; s < sounds_.size(); ++s) {
@@ -196,8 +227,7 @@ class Listener {
         continue;
       }
       // A pause puts the sound later: earlier places were tried without one.
-      for (std::int64_t origin = stall > 0 ? at : at - settle_; origin <= at + settle_ + stall;
-           ++origin) {
+      for (std::int64_t origin = stall > 0 ? at : at - settle_; origin <= latest; ++origin) {
         const Fit fit = Matched(sounds_[s], from, origin + from);
         if (fit.loud < kEvidenceBlocks || !fit.Beats(bestFit)) {
           continue;
@@ -331,8 +361,23 @@ class Listener {
     if (playing.size() != 2) {
       return false;
     }
-    return ResumeTogether(at, *playing[0], *playing[1]) ||
-           ResumeTogether(at, *playing[1], *playing[0]);
+    // Which one ran dry first is found as the rest: by the longer fit.
+    std::optional<Resumption> best;
+    for (const auto& [first, other] :
+         {std::pair(playing[0], playing[1]), std::pair(playing[1], playing[0])}) {
+      const std::optional<Resumption> found = FindResumption(at, *first, *other);
+      if (found && (!best || found->fit.Beats(best->fit))) {
+        best = found;
+      }
+    }
+    if (!best) {
+      return false;
+    }
+    Subtract(*best->first, at, +1);
+    Subtract(*best->other, best->otherStop, +1);
+    Stall(*best->first, at, best->firstDelay);
+    Stall(*best->other, best->otherStop, best->otherDelay);
+    return true;
   }
 
   // A sound going on after a pause: what it played from recording position `stop` on, `delay`
@@ -346,19 +391,26 @@ class Listener {
     std::int64_t SampleAt(std::int64_t position) const { return position - origin - delay; }
   };
 
+  struct Resumption {
+    Fit fit;
+    Heard* first = nullptr;
+    std::int64_t firstDelay = 0;
+    Heard* other = nullptr;
+    std::int64_t otherStop = 0;
+    std::int64_t otherDelay = 0;
+  };
+
   // With `first` silent from `at` on, `other` played on up to where the recording is next loud
   // without it. Both pauses are looked for together, from where the recording goes on: the
-  // longest fit, with a few loud blocks.
-  bool ResumeTogether(std::int64_t at, Heard& first, Heard& other) {
+  // longest fit, with a few loud blocks. The residual is left as it was.
+  std::optional<Resumption> FindResumption(std::int64_t at, Heard& first, Heard& other) {
     Subtract(first, at, +1);
     const std::int64_t otherStop = NextLoud(at);
     Subtract(other, otherStop, +1);
     const std::int64_t goesOn = NextLoud(otherStop);
     Resumed a{&sounds_[first.sound], first.start + first.stalled, at, 0};
     Resumed b{&sounds_[other.sound], other.start + other.stalled, otherStop, 0};
-    Fit best;
-    std::int64_t bestA = 0;
-    std::int64_t bestB = 0;
+    std::optional<Resumption> best;
     for (a.delay = 1; a.Resumes() <= goesOn + settle_; ++a.delay) {
       if (!QuietBefore(a, goesOn)) {
         continue;
@@ -368,21 +420,14 @@ class Listener {
           continue;
         }
         const Fit fit = MatchedResumed(a, b, goesOn);
-        if (fit.loud >= kEvidenceBlocks && fit.Beats(best)) {
-          best = fit;
-          bestA = a.delay;
-          bestB = b.delay;
+        if (fit.loud >= kEvidenceBlocks && (!best || fit.Beats(best->fit))) {
+          best = Resumption{fit, &first, a.delay, &other, otherStop, b.delay};
         }
       }
     }
-    if (bestA == 0) {
-      Subtract(other, otherStop, -1);
-      Subtract(first, at, -1);
-      return false;
-    }
-    Stall(first, at, bestA);
-    Stall(other, otherStop, bestB);
-    return true;
+    Subtract(other, otherStop, -1);
+    Subtract(first, at, -1);
+    return best;
   }
 
   // `heard`, given back from `stop` on, paused there for `delay` samples.

@@ -246,6 +246,11 @@ TEST_CASE("the program's own sounds, typed, closed and typed again, are told apa
       {"both sounds paused, each from its own sample, and went on together",
        {{0, 100, -1, 14249, 660}, {1, 100 + 7621, -1, 6740, 550}},
        false},
+      // As recorded too: the closing sound ran dry 883 samples after its start, the typing sound
+      // 224 samples later; both went on at one sample.
+      {"the closing sound paused right after its start, then the typing sound, together",
+       {{0, 100, -1, 9722, 325}, {1, 100 + 8615, -1, 883, 549}},
+       false},
       // As recorded too: the typing sound paused for 30 samples in its last strike, 1.614 s in,
       // some 20 ms before the strike fades into its closing silence, and dropped as many samples
       // of that silence 1,108 samples later.
