@@ -6,6 +6,7 @@
 
 #include "fakes.h"
 #include "titles/file_edits.h"
+#include "titles/film_facts.h"
 #include "titles/text_encoding.h"
 
 using namespace zapotine;
@@ -175,6 +176,10 @@ TEST_CASE("An entry is not taken exactly when its going would make the rest read
     bool readsOtherwise;
   };
   const std::string imdbRatings = "Const,Your Rating,Date Rated,Title,Genres\r\n";
+  std::string manyGenres;  // as many as a list tells apart
+  for (std::size_t genre = 0; genre < ListFacts::kMaxGenres; ++genre) {
+    manyGenres += "G" + std::to_string(genre) + ",";
+  }
   const std::vector<Case> cases = {
       {"an export's header uncovered", "Alien\r\nDate,Name,Year,Letterboxd URI\r\nd,B,1985,u\r\n",
        0, true},
@@ -198,6 +203,9 @@ TEST_CASE("An entry is not taken exactly when its going would make the rest read
        "Date,Name,Year,Letterboxd URI,Not\xC3\xA9\r\nd,Cl\xE9o,,u,\r\n", 0, false},
       {"an export's film of plain ASCII left, a dropped column in UTF-8",
        kWatchlist + "d,Cl\xE9o,,u\r\nd,Alien,,\xC3\xA9\r\n", 0, false},
+      {"an export's film left, a genre in UTF-8 past those told apart",
+       imdbRatings + "c,1,d,Cl\xE9o,Drama\r\nc,1,d,Alien,\"" + manyGenres + "\xC3\xA9\"\r\n", 0,
+       false},
       {"an export's film of plain ASCII left, a skipped row in UTF-8",
        imdbRatings + "c,1,d,Cl\xE9o,Drama\r\nc,1,d,Alien,Sci-Fi\r\n\xC3\xA9\r\n", 0, false},
   };

@@ -7,6 +7,7 @@
 
 #include "titles/file_edits.h"
 #include "titles/file_edits_scan.h"
+#include "titles/film_facts.h"
 #include "titles/utf8_check.h"
 #include "titles/watchlist_csv.h"
 
@@ -92,8 +93,9 @@ bool IsAscii(std::string_view bytes) {
 
 // Whether the films of an export but those `cut` takes read alike in UTF-8 and in Windows-1252:
 // their titles and the names of their genres are the only text read from it, and plain ASCII reads
-// the same in both. The rest (the header, the columns dropped, the rows skipped) reads as nothing,
-// whatever its bytes.
+// the same in both. Their genres are read as the reader keeps them (the first spelling of each,
+// only as many as a list tells apart); the rest (the header, the columns dropped, the rows
+// skipped) reads as nothing, whatever its bytes.
 class FilmsLeftInAscii final : public CsvRecordSink {
  public:
   explicit FilmsLeftInAscii(const ByteCut& cut) : cut_(cut) {}
@@ -102,14 +104,20 @@ class FilmsLeftInAscii final : public CsvRecordSink {
     if (record.start >= cut_.start && record.start < cut_.end) {
       return true;  // the film taken out
     }
-    ascii_ = IsAscii(record.title) && IsAscii(record.genres);
-    return ascii_;
+    titlesAscii_ = IsAscii(record.title);
+    genres_.Add(FilmFields{{}, {}, record.genres, {}, {}});
+    return titlesAscii_;
   }
-  bool Ascii() const { return ascii_; }
+  bool Ascii() const {
+    return titlesAscii_ &&
+           std::all_of(genres_.Genres().begin(), genres_.Genres().end(),
+                       [](const ListFacts::Genre& genre) { return IsAscii(genre.spelling); });
+  }
 
  private:
   ByteCut cut_;
-  bool ascii_ = true;
+  bool titlesAscii_ = true;
+  ListFacts genres_;
 };
 
 bool ExportReadsAlikeInUtf8(std::string_view file, const ByteCut& cut, const FileLayout& layout) {
