@@ -6,6 +6,7 @@
 
 #include "fakes.h"
 #include "titles/file_edits.h"
+#include "titles/film_facts.h"
 #include "titles/text_encoding.h"
 
 using namespace zapotine;
@@ -34,7 +35,8 @@ std::string Written(const std::string& text, const Encoding& encoding, bool with
   return (withMark ? encoding.mark : "") + *EncodeTitle(characters, encoding.encoding);
 }
 
-std::vector<std::string> Without(std::vector<std::string> titles, std::int32_t entry) {
+template <class Text>
+std::vector<Text> Without(std::vector<Text> titles, std::int32_t entry) {
   titles.erase(titles.begin() + entry);
   if (titles.empty()) {
     titles.emplace_back();  // a file without data holds one empty title
@@ -166,31 +168,58 @@ TEST_CASE("Vu ! takes a watchlist export's whole record out, and it still reads 
   }
 }
 
-TEST_CASE("An entry whose going would make the rest read otherwise is not taken") {
+TEST_CASE("An entry is not taken exactly when its going would make the rest read otherwise") {
   struct Case {
     const char* name;
     std::string file;
+    std::int32_t entry;
+    bool readsOtherwise;
   };
+  const std::string imdbRatings = "Const,Your Rating,Date Rated,Title,Genres\r\n";
+  std::string manyGenres;  // as many as a list tells apart
+  for (std::size_t genre = 0; genre < ListFacts::kMaxGenres; ++genre) {
+    manyGenres += "G" + std::to_string(genre) + ",";
+  }
   const std::vector<Case> cases = {
-      {"an export's header uncovered", "Alien\r\nDate,Name,Year,Letterboxd URI\r\nd,B,1985,u\r\n"},
+      {"an export's header uncovered", "Alien\r\nDate,Name,Year,Letterboxd URI\r\nd,B,1985,u\r\n",
+       0, true},
       {"a byte order mark uncovered",
        "\r\xEF\xBB\xBF"
-       "Alien"},
-      {"the only byte that was not UTF-8", "Cl\xE9o\r\nAm\xC3\xA9lie\r\n"},
+       "Alien",
+       0, true},
+      {"the only byte that was not UTF-8", "Cl\xE9o\r\nAm\xC3\xA9lie\r\n", 0, true},
       // Without its only CR, the LF left would end a line instead of being part of a title.
-      {"the only CR, before a bare LF", "Alien\rCl\xE9o\nde 5 \xE0 7"},
+      {"the only CR, before a bare LF", "Alien\rCl\xE9o\nde 5 \xE0 7", 0, true},
+      {"plain ASCII left, which reads the same either way", "Cl\xE9o\r\nAlien\r\n", 0, false},
+      {"no LF left to read otherwise", "Alien\rBrazil", 0, false},
+      {"another CR still there", "Alien\rBra\nzil\rCl\xE9o", 0, false},
+      // An export left in UTF-8 reads otherwise only where its films' titles and genres do: its
+      // header, the columns dropped and the rows skipped read as nothing.
+      {"an export's film titled in UTF-8 left",
+       kWatchlist + "d,Cl\xE9o,,u\r\nd,Am\xC3\xA9lie,,u\r\n", 0, true},
+      {"an export's film of genres in UTF-8 left",
+       imdbRatings + "c,1,d,Cl\xE9o,Drama\r\nc,1,d,Alien,Sci-Fi \xC3\xA9pique\r\n", 0, true},
+      {"an export's last film, a header in UTF-8 left",
+       "Date,Name,Year,Letterboxd URI,Not\xC3\xA9\r\nd,Cl\xE9o,,u,\r\n", 0, false},
+      {"an export's film of plain ASCII left, a dropped column in UTF-8",
+       kWatchlist + "d,Cl\xE9o,,u\r\nd,Alien,,\xC3\xA9\r\n", 0, false},
+      {"an export's film left, a genre in UTF-8 past those told apart",
+       imdbRatings + "c,1,d,Cl\xE9o,Drama\r\nc,1,d,Alien,\"" + manyGenres + "\xC3\xA9\"\r\n", 0,
+       false},
+      {"an export's film of plain ASCII left, a skipped row in UTF-8",
+       imdbRatings + "c,1,d,Cl\xE9o,Drama\r\nc,1,d,Alien,Sci-Fi\r\n\xC3\xA9\r\n", 0, false},
   };
   for (const Case& change : cases) {
     const std::string caseName = change.name;
     CAPTURE(caseName);
-    const std::optional<FoundEntry> found = TakeDrawn(change.file, 0);
+    const std::optional<FoundEntry> found = TakeDrawn(change.file, change.entry);
     REQUIRE(found);
-    CHECK(found->readsOtherwise);
+    CHECK(found->readsOtherwise == change.readsOtherwise);
+    if (!change.readsOtherwise) {
+      const std::string cut = Cut(change.file, found->cut);
+      CHECK(TextsOf(ListOf(cut)) == Without(TextsOf(ListOf(change.file)), change.entry));
+    }
   }
-  CHECK_FALSE(TakeDrawn("Cl\xE9o\r\nAlien\r\n", 0)->readsOtherwise);  // plain ASCII is both
-  // No LF left to read otherwise, or another CR still there.
-  CHECK_FALSE(TakeDrawn("Alien\rBrazil", 0)->readsOtherwise);
-  CHECK_FALSE(TakeDrawn("Alien\rBra\nzil\rCl\xE9o", 0)->readsOtherwise);
 }
 
 TEST_CASE("A file changed since it was loaded loses the first entry of the same title") {

@@ -3,9 +3,11 @@
 // otherwise without them.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "titles/file_edits.h"
 #include "titles/file_edits_scan.h"
+#include "titles/film_facts.h"
 #include "titles/utf8_check.h"
 #include "titles/watchlist_csv.h"
 
@@ -84,6 +86,49 @@ bool KeepsLineEnds(std::string_view before, std::string_view after, const FileLa
   return !Holds(before, encoding, kLf) && !Holds(after, encoding, kLf);
 }
 
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+// Whether the films of an export but those `cut` takes read alike in UTF-8 and in Windows-1252:
+// their titles and the names of their genres are the only text read from it, and plain ASCII reads
+// the same in both. Their genres are read as the reader keeps them (the first spelling of each,
+// only as many as a list tells apart); the rest (the header, the columns dropped, the rows
+// skipped) reads as nothing, whatever its bytes.
+class FilmsLeftInAscii final : public CsvRecordSink {
+ public:
+  explicit FilmsLeftInAscii(const ByteCut& cut) : cut_(cut) {}
+
+  bool Record(const CsvRecord& record) override {
+    if (record.start >= cut_.start && record.start < cut_.end) {
+      return true;  // the film taken out
+    }
+    titlesAscii_ = IsAscii(record.title);
+    genres_.Add(FilmFields{{}, {}, record.genres, {}, {}});
+    return titlesAscii_;
+  }
+  bool Ascii() const {
+    return titlesAscii_ &&
+           std::all_of(genres_.Genres().begin(), genres_.Genres().end(),
+                       [](const ListFacts::Genre& genre) { return IsAscii(genre.spelling); });
+  }
+
+ private:
+  ByteCut cut_;
+  bool titlesAscii_ = true;
+  ListFacts genres_;
+};
+
+bool ExportReadsAlikeInUtf8(std::string_view file, const ByteCut& cut, const FileLayout& layout) {
+  const CsvHeaderVerdict verdict = WatchlistCsv::Recognise(
+      file.data(), layout.markLength, file.size(), CsvUnits::kBytes, /*atEnd=*/true);
+  FilmsLeftInAscii films(cut);
+  WatchlistCsv::VisitRecords(file.data(), layout.markLength,
+                             std::min(verdict.rowsStart, layout.dataEnd), layout.dataEnd, films);
+  return films.Ascii();
+}
+
 // Whether the file less `cut` reads in the same way: the same mark, the same kind, the same
 // line ends, the same encoding. The first bytes decide the mark and whether a file is an export,
 // and a file without a mark is UTF-8 or Windows-1252 by all of its data: a first line going may
@@ -126,7 +171,10 @@ bool ReadsAlike(std::string_view file, const ByteCut& cut, const FileLayout& lay
   }
   const Utf8Check check = CheckedUntilFault({before, after.substr(0, layout.dataEnd - cut.end)});
   // Plain ASCII reads the same either way.
-  return !check.SawNonAscii() || check.UnmarkedEncoding() == layout.encoding;
+  if (!check.SawNonAscii() || check.UnmarkedEncoding() == layout.encoding) {
+    return true;
+  }
+  return layout.isExport && ExportReadsAlikeInUtf8(file, cut, layout);
 }
 
 FoundEntry FoundAt(std::string_view file, const EntrySpan& entry, const FileLayout& layout,

@@ -72,6 +72,8 @@ struct CsvRecord {
   std::size_t end = 0;      // after its row end; textEnd for a last row without one
   // The title the reader writes for it, without the CR: valid during the visit only.
   std::string_view title;
+  // Its genres field as the file holds it (doubled quotes included), empty without one.
+  std::string_view genres;
 };
 
 // The film records of an export, in order.

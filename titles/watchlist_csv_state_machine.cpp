@@ -220,7 +220,10 @@ void WatchlistCsv::FilmRow(const char* buffer, std::size_t contentEnd, std::size
   search.title.clear();
   AppendTitle(buffer, fields_[static_cast<std::size_t>(Column::kName)],
               fields_[static_cast<std::size_t>(Column::kYear)], search.title);
-  search.stopped = !search.sink.Record({rowStart_, contentEnd, next, search.title});
+  const Span& genres = fields_[static_cast<std::size_t>(Column::kGenres)];
+  search.stopped =
+      !search.sink.Record({rowStart_, contentEnd, next, search.title,
+                           std::string_view(buffer + genres.start, genres.end - genres.start)});
 }
 
 // The block scanner goes on with these where the rows leave its rules.

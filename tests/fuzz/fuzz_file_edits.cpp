@@ -18,6 +18,8 @@
 #include "tests/fakes.h"
 #include "titles/data_file.h"
 #include "titles/file_edits.h"
+#include "titles/film_facts.h"
+#include "titles/text_encoding.h"
 
 namespace zapotine {
 namespace {
@@ -135,9 +137,24 @@ void CheckTakenOutInPlace(std::string_view file, const FoundEntry& found, const 
   }
 }
 
+// Whether the names of an export's genres left read as they did in the list's encoding: an export
+// may turn from Windows-1252 to UTF-8 when a film goes, and its genres are read in it too.
+bool GenresReadAsBefore(const TitleList& titles, const TitleList& after) {
+  if (after.Facts() == nullptr) {
+    return true;
+  }
+  for (const ListFacts::Genre& genre : after.Facts()->Genres()) {
+    if (DecodeText(genre.spelling, after.Encoding()) !=
+        DecodeText(genre.spelling, titles.Encoding())) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Whether `cut` reads as the list less the entry `drawn`: the same bytes and texts of the other
-// titles, under the same mark and of the same kind (the encoding's name may change where what is
-// left is plain ASCII, which reads the same in either).
+// titles and the names of their genres, under the same mark and of the same kind (the encoding's
+// name may change where what is left is plain ASCII, which reads the same in either).
 bool ReadsAsListLess(std::string_view file, const std::string& cut, const TitleList& titles,
                      std::int32_t drawn) {
   std::vector<std::string> expected;
@@ -157,7 +174,7 @@ bool ReadsAsListLess(std::string_view file, const std::string& cut, const TitleL
   for (std::int32_t i = 0; i < after.TitleCount(); ++i) {
     read.emplace_back(after.TitleBytes(i));
   }
-  if (read != expected || TextsOf(after) != expectedTexts) {
+  if (read != expected || TextsOf(after) != expectedTexts || !GenresReadAsBefore(titles, after)) {
     return false;
   }
   if (cut.empty()) {
