@@ -83,6 +83,20 @@ const std::vector<FactsCase> kCases = {
              "3,t,c,m,,C,,u,Video,, 95 ,\" 2099\",,,,,,\n",
      {"A (1869)", "D (1950)", "B (2100)", "C ( 2099)"},
      {{0, 0, {"action"}, true}, {0, 1950, {}, false}, {0, 0, {}, true}, {95, 2099, {}, false}}},
+    {"runtimes of 255 minutes and more are kept as 255, the years' ends as they are",
+     kImdb + "1,t,c,m,,A,,u,Movie,,150,1870,,,,,,\n"
+             "2,t,c,m,,B,,u,Movie,,151,2099,,,,,,\n"
+             "3,t,c,m,,C,,u,Movie,,254,1879,,,,,,\n"
+             "4,t,c,m,,D,,u,Movie,,255,2090,,,,,,\n"
+             "5,t,c,m,,E,,u,Movie,,300,,,,,,,\n"
+             "6,t,c,m,,F,,u,Movie,,65534,,,,,,,\n",
+     {"A (1870)", "B (2099)", "C (1879)", "D (2090)", "E", "F"},
+     {{150, 1870, {}, false},
+      {151, 2099, {}, false},
+      {254, 1879, {}, false},
+      {255, 2090, {}, false},
+      {255, 0, {}, false},
+      {255, 0, {}, false}}},
     {"a row cut short or malformed gives no film",
      kImdb + "1,t,c,m,,A,,u,Movie,,100,2000,Drama\n"
              "2,t,c,m,,B\"x,,u,Movie,,100,2000,Drama,,,,,\n"
@@ -156,6 +170,41 @@ TEST_CASE("past 64 genres the others are not told apart") {
   CHECK(titles.Facts()->Genres().size() == ListFacts::kMaxGenres);
   CHECK(FactsOfList(titles) == ModelFactsOf(ModelRead(bytes).films));
   CHECK(FactsOfList(titles).back().genres == std::vector<std::string>{"g0"});
+}
+
+TEST_CASE("past 32767 sets of genres a film of another set has none, and a known set is found") {
+  // Sets of two and three of 64 genres, each named once, in order: the first row names g0 to g63.
+  std::vector<std::string> sets;
+  for (int a = 0; a < 64 && sets.size() < ListFacts::kMaxGenreSets; ++a) {
+    for (int b = a + 1; b < 64; ++b) {
+      for (int c = b; c < 64 && sets.size() < ListFacts::kMaxGenreSets; ++c) {
+        std::string set = "g" + std::to_string(a) + ",g" + std::to_string(b);
+        sets.push_back(c == b ? set : set + ",g" + std::to_string(c));
+      }
+    }
+  }
+  std::string all;
+  for (int g = 0; g < 64; ++g) {
+    all += (g == 0 ? "g" : ",g") + std::to_string(g);
+  }
+  std::string bytes = kImdb + "0,t,c,m,,A,,u,Movie,,,,\"" + all + "\",,,,,\n";
+  for (const std::string& set : sets) {
+    bytes += "1,t,c,m,,F,,u,Movie,,,,\"" + set + "\",,,,,\n";
+  }
+  // Known sets written otherwise, and the empty one.
+  bytes +=
+      "2,t,c,m,,G,,u,Movie,,,,\"G1 , g0\",,,,,\n2,t,c,m,,H,,u,Movie,,,,\"g1,g0,g2\",,,,,\n"
+      "3,t,c,m,,I,,u,Movie,,,,,,,,,\n";
+  const TitleList titles = ListOf(bytes);
+  const std::vector<ModelFacts> facts = FactsOfList(titles);
+  REQUIRE(facts.size() == sets.size() + 4);
+  CHECK(facts == ModelFactsOf(ModelRead(bytes).films));
+  // The first row's set and all but the last of these make the 32767.
+  CHECK(facts[sets.size() - 1].genres.size() >= 2);
+  CHECK(facts[sets.size()].genres.empty());
+  CHECK(facts[sets.size() + 1].genres == std::vector<std::string>{"g0", "g1"});
+  CHECK(facts[sets.size() + 2].genres == std::vector<std::string>{"g0", "g1", "g2"});
+  CHECK(facts[sets.size() + 3].genres.empty());
 }
 
 TEST_CASE("what the list says it has, and a plain list has no facts at all") {

@@ -156,11 +156,14 @@ void ListFacts::Grow(std::size_t films) {
 
 void ListFacts::Add(const FilmFields& fields) {
   FilmFacts film;
-  // A runtime past what 16 bits hold is no runtime, as a year out of range is no year.
+  // A runtime past what 16 bits hold is no runtime, as a year out of range is no year; one of
+  // kLongestMinutes or more is kept as that many.
   const std::uint32_t minutes = NumberIn(fields.minutes, kMaxMinutes - 1);
-  film.minutes = static_cast<std::uint16_t>(minutes < kMaxMinutes ? minutes : 0);
-  film.year = YearIn(fields.year);
-  film.genreSet = GenreSetOf(fields.genres) & 0x7FFFFFFFu;
+  film.minutes =
+      (minutes < kMaxMinutes ? std::min<std::uint32_t>(minutes, kLongestMinutes) : 0) & 0xFFu;
+  const std::uint16_t year = YearIn(fields.year);
+  film.yearSince = (year != 0 ? year - (kFirstYear - 1) : 0) & 0xFFu;
+  film.genreSet = GenreSetOf(fields.genres) & kMaxGenreSets;
   if (fields.kind != lastKind_) {
     const std::string kind = GenreKey(Trimmed(fields.kind));
     lastKind_.assign(fields.kind);
@@ -168,21 +171,14 @@ void ListFacts::Add(const FilmFields& fields) {
     lastNotFilm_ = std::find(kNotFilms.begin(), kNotFilms.end(), kind) != kNotFilms.end();
   }
   film.notFilm = lastNotFilm_ ? 1u : 0u;
+  const std::uint64_t id = ImdbIdOf(Trimmed(fields.id));
+  film.imdbId = (id <= UINT32_MAX ? id : 0) & 0xFFFFFFFFu;
   if (count_ == capacity_) {
     Grow(std::max<std::size_t>(1024, 2 * capacity_));
   }
-  const std::uint64_t id = ImdbIdOf(Trimmed(fields.id));
-  if (id != 0 || !ids_.empty()) {
-    if (ids_.empty()) {
-      // Room for as many films as the facts were made ready for: no copy as the list grows.
-      ids_.reserve(std::max(capacity_, count_ + 1));
-    }
-    ids_.resize(count_);
-    ids_.push_back(id <= UINT32_MAX ? static_cast<std::uint32_t>(id) : 0);
-  }
   Films()[count_++] = film;
   saysMinutes_ = saysMinutes_ || film.minutes != 0;
-  saysYears_ = saysYears_ || film.year != 0;
+  saysYears_ = saysYears_ || year != 0;
   saysKinds_ = saysKinds_ || lastKindSaid_;
 }
 
@@ -295,6 +291,9 @@ std::uint32_t ListFacts::SetOfMask(std::uint64_t mask) {
     if (sets_[setSlots_[at] - 1] == mask) {
       return setSlots_[at] - 1;
     }
+  }
+  if (sets_.size() > kMaxGenreSets) {
+    return 0;
   }
   sets_.push_back(mask);
   setSlots_[at] = static_cast<std::uint32_t>(sets_.size());
