@@ -191,20 +191,22 @@ TEST_CASE("past 32767 sets of genres a film of another set has none, and a known
   for (const std::string& set : sets) {
     bytes += "1,t,c,m,,F,,u,Movie,,,,\"" + set + "\",,,,,\n";
   }
-  // Known sets written otherwise, and the empty one.
+  // Another new set, then known sets written otherwise, and the empty one.
+  bytes += "1,t,c,m,,F,,u,Movie,,,,\"g0,g1,g2,g3\",,,,,\n";
   bytes +=
       "2,t,c,m,,G,,u,Movie,,,,\"G1 , g0\",,,,,\n2,t,c,m,,H,,u,Movie,,,,\"g1,g0,g2\",,,,,\n"
       "3,t,c,m,,I,,u,Movie,,,,,,,,,\n";
   const TitleList titles = ListOf(bytes);
   const std::vector<ModelFacts> facts = FactsOfList(titles);
-  REQUIRE(facts.size() == sets.size() + 4);
+  REQUIRE(facts.size() == sets.size() + 5);
   CHECK(facts == ModelFactsOf(ModelRead(bytes).films));
   // The first row's set and all but the last of these make the 32767.
   CHECK(facts[sets.size() - 1].genres.size() >= 2);
   CHECK(facts[sets.size()].genres.empty());
-  CHECK(facts[sets.size() + 1].genres == std::vector<std::string>{"g0", "g1"});
-  CHECK(facts[sets.size() + 2].genres == std::vector<std::string>{"g0", "g1", "g2"});
-  CHECK(facts[sets.size() + 3].genres.empty());
+  CHECK(facts[sets.size() + 1].genres.empty());
+  CHECK(facts[sets.size() + 2].genres == std::vector<std::string>{"g0", "g1"});
+  CHECK(facts[sets.size() + 3].genres == std::vector<std::string>{"g0", "g1", "g2"});
+  CHECK(facts[sets.size() + 4].genres.empty());
 }
 
 TEST_CASE("what the list says it has, and a plain list has no facts at all") {
