@@ -76,6 +76,16 @@ const std::vector<FactsCase> kCases = {
              "2,t,c,m,,B,,u,tvMiniSeries,,91,1951,\" film noir ,,\",,,,,\n",
      {"A (1950)", "B (1951)"},
      {{90, 1950, {"filmnoir", "scifi"}, false}, {91, 1951, {"filmnoir"}, true}}},
+    {"genres fields alike at both ends are told apart by their middle",
+     kImdb + "1,t,c,m,,A,,u,Movie,,,,\"Comedy, Drama, War, Action\",,,,,\n"
+             "2,t,c,m,,B,,u,Movie,,,,\"Comedy, Music, War, Action\",,,,,\n"
+             "3,t,c,m,,C,,u,Movie,,,,War,,,,,\n"
+             "4,t,c,m,,D,,u,Movie,,,,Wxr,,,,,\n",
+     {"A", "B", "C", "D"},
+     {{0, 0, {"action", "comedy", "drama", "war"}, false},
+      {0, 0, {"action", "comedy", "music", "war"}, false},
+      {0, 0, {"war"}, false},
+      {0, 0, {"wxr"}, false}}},
     {"what is no runtime, no year, no type",
      kImdb + "1,t,c,m,,A,,u,Video Game,,1 h,1869,Action,,,,,\n"
              "4,t,c,m,,D,,u,Movie,,65535,1950,,,,,,\n"
@@ -157,6 +167,22 @@ TEST_CASE("fields long enough for the block scanner give the same facts") {
     CHECK(FactsOfList(titles) == expected);
     CHECK(ModelFactsOf(ModelRead(bytes).films) == expected);
   }
+}
+
+TEST_CASE("genres fields alike at both ends and in length are each their own set") {
+  // Enough of them that some share the slots they are looked for from.
+  std::string bytes = kImdb;
+  for (int a = 0; a < 8; ++a) {
+    for (int b = 0; b < 8; ++b) {
+      bytes += "1,t,c,m,,F,,u,Movie,,,,\"Comedy, h" + std::to_string(a) + ", h" +
+               std::to_string(b) + ", Action\",,,,,\n";
+    }
+  }
+  const std::vector<ModelFacts> facts = FactsOfList(ListOf(bytes));
+  CHECK(facts == ModelFactsOf(ModelRead(bytes).films));
+  REQUIRE(facts.size() == 64);
+  CHECK(facts[63].genres == std::vector<std::string>{"action", "comedy", "h7"});
+  CHECK(facts[62].genres == std::vector<std::string>{"action", "comedy", "h6", "h7"});
 }
 
 TEST_CASE("past 64 genres the others are not told apart") {

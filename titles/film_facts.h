@@ -110,16 +110,36 @@ class ListFacts {
   std::uint32_t SetOfMask(std::uint64_t mask);
   std::uint64_t GenreMaskOf(std::string_view genres);
 
-  // The set a genres field names, found by the field's own bytes: an open table of a power of two
-  // slots, each the field's hash and where its bytes are kept, for a few steps a film.
-  struct FieldSlot {
-    std::uint64_t hash = 0;
-    std::uint32_t set = 0;
-    std::uint32_t length = 0;
-    std::size_t bytes = SIZE_MAX;  // in fieldBytes_; SIZE_MAX for an empty slot
+  // What a field made, found by the field's own bytes: an open table of a power of two slots,
+  // each the field's ends and where its bytes are kept, for a few steps a film. A field of 16
+  // bytes or less is told apart by its ends alone, read in two words, with no call to compare.
+  class FieldTable {
+   public:
+    struct Key {
+      std::uint64_t first = 0;  // the first eight bytes, or fewer
+      std::uint64_t last = 0;   // the last eight bytes, or fewer
+      std::uint64_t hash = 0;
+    };
+    static Key KeyOf(std::string_view field);
+    // What the field made when it was kept, or nullptr.
+    const std::uint32_t* Find(std::string_view field, const Key& key) const;
+    // Keeps what `field` made, unless it is too long for its length to be kept or the table
+    // already holds `most` fields.
+    void Keep(std::string_view field, const Key& key, std::uint32_t made, std::size_t most);
+
+   private:
+    struct Slot {
+      std::uint64_t first = 0;
+      std::uint64_t last = 0;
+      std::uint32_t made = 0;
+      std::uint32_t length = 0;
+      std::size_t bytes = SIZE_MAX;  // in bytes_; SIZE_MAX for an empty slot
+    };
+    std::vector<Slot> slots_;
+    std::string bytes_;
+    std::size_t kept_ = 0;
   };
-  const FieldSlot* FindField(std::string_view field, std::uint64_t hash) const;
-  void KeepField(std::string_view field, std::uint64_t hash, std::uint32_t set);
+  std::uint32_t KindOf(std::string_view kind);
 
   FilmFacts* Films() const { return reinterpret_cast<FilmFacts*>(films_.get()); }
   void Grow(std::size_t films);
@@ -132,16 +152,13 @@ class ListFacts {
   std::vector<Genre> genres_;
   // Every set of genres a film names, the empty one first.
   std::vector<std::uint64_t> sets_{0};
-  std::vector<FieldSlot> fieldSlots_;
-  std::string fieldBytes_;
-  std::size_t fieldsKept_ = 0;
+  // The set each genres field names.
+  FieldTable genreFields_;
   // Each set's index by its mask, in an open table of a power of two slots (0: empty, else the
   // index plus one): a set is looked for only when a field is new.
   std::vector<std::uint32_t> setSlots_;
-  // The type field of the film before, and what it made: most films follow one of their type.
-  std::string lastKind_;
-  bool lastKindSaid_ = false;
-  bool lastNotFilm_ = false;
+  // What each type field says: whether it names a type, and one that is no film.
+  FieldTable kindFields_;
   bool saysMinutes_ = false;
   bool saysYears_ = false;
   bool saysKinds_ = false;

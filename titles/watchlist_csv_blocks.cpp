@@ -173,6 +173,9 @@ std::size_t WatchlistCsv::ParseBlocks(char* buffer, std::size_t p, std::size_t e
       ++field;
       if (rowEnd) {
         if (columns_.films && !malformed_) {
+          // A film row sets every field its columns name before it ends, each of them among the
+          // header's fields: the fields of the row before need no clearing, which costs more
+          // than the row's other work.
           if (field >= columns_.fields) {
             EndFilm<ByteUnits>(buffer, sink, fields);
           }
@@ -183,9 +186,9 @@ std::size_t WatchlistCsv::ParseBlocks(char* buffer, std::size_t p, std::size_t e
           field_ = field;
           EndRow<ByteUnits>(buffer, buffer[at - 1] == '\r' ? at - 1 : at, at + 1, sink);
           holds = columns_.holds;
+          fields = {};
         }
         field = 0;
-        fields = {};
       }
       begin = at + 1;
     }
