@@ -67,6 +67,11 @@ std::uint64_t MaskOf(const char* block, char wanted) {
   return mask;
 }
 
+// Bits `from` to `to`, `to` left out (1 <= from <= to < 64).
+constexpr std::uint64_t BitsFrom(std::size_t from, std::size_t to) {
+  return ((std::uint64_t{1} << to) - 1) & ~((std::uint64_t{1} << from) - 1);
+}
+
 // Bit i set when an odd number of the bits 0 to i of `bits` are: inside quotes, counting the
 // opening quote in and the closing one out. Six shifts, where a carry-less multiply would need an
 // instruction that not every processor this program runs on has.
@@ -153,8 +158,8 @@ std::size_t WatchlistCsv::ParseBlocks(char* buffer, std::size_t p, std::size_t e
         }
       }
     }
-    // A quoted field is copied as if it held doubled quotes: between its quotes a quote can only
-    // be one of a pair.
+    // Between a quoted field's quotes a quote can only be one of a pair: one that began in this
+    // block holds doubled quotes when a quote lies inside it, one that began before is taken to.
     for (std::uint64_t rest = ends; rest != 0; rest &= rest - 1) {
       const auto bit = static_cast<unsigned>(std::countr_zero(rest));
       const std::size_t at = p + bit;
@@ -168,7 +173,9 @@ std::size_t WatchlistCsv::ParseBlocks(char* buffer, std::size_t p, std::size_t e
         } else if (rowEnd && buffer[at - 1] == '\r') {
           contentEnd = at - 1;
         }
-        fields[static_cast<std::size_t>(column)] = {begin + (quoted ? 1 : 0), contentEnd, quoted};
+        const bool doubled =
+            quoted && (begin < p || (quotes & BitsFrom(begin + 1 - p, contentEnd - p)) != 0);
+        fields[static_cast<std::size_t>(column)] = {begin + (quoted ? 1 : 0), contentEnd, doubled};
       }
       ++field;
       if (rowEnd) {
