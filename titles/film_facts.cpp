@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "titles/utf16.h"
 
@@ -35,8 +36,31 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
+// One to four digits and nothing else, as runtimes and years are written, or nothing: each unit
+// read at a place clamped to the field, with no branch a digit, where the count of digits would
+// be mispredicted from one film to the next.
+std::optional<std::uint32_t> ShortNumberIn(std::string_view field) {
+  const std::size_t size = field.size();
+  if (size == 0 || size > 4) {
+    return std::nullopt;
+  }
+  std::uint32_t value = 0;
+  bool digits = true;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto digit = static_cast<std::uint32_t>(
+        static_cast<unsigned char>(field[std::min(i, size - 1)]) - static_cast<unsigned char>('0'));
+    const bool counted = i < size;
+    digits = digits && (!counted || digit < 10);
+    value = counted ? value * 10 + digit : value;
+  }
+  return digits ? std::optional<std::uint32_t>(value) : std::nullopt;
+}
+
 // A whole number of decimal digits, spaces around it ignored; nothing but digits or it is none.
 std::uint32_t NumberIn(std::string_view field, std::uint32_t largest) {
+  if (const std::optional<std::uint32_t> value = ShortNumberIn(field)) {
+    return std::min(largest + 1, *value);
+  }
   field = Trimmed(field);
   if (field.empty()) {
     return 0;
