@@ -132,10 +132,12 @@ std::size_t WatchlistCsv::ParseBlocks(char* buffer, std::size_t p, std::size_t e
       break;
     }
     const std::uint64_t quotes = masks.quotes;
-    const std::uint64_t inside =
-        PrefixXor(quotes) ^ (state == State::kQuoted ? ~std::uint64_t{0} : 0);
-    const std::uint64_t ends = masks.separators & ~inside;
+    // Most blocks hold no quote: their bytes are all inside a quoted field or all outside.
+    std::uint64_t inside = state == State::kQuoted ? ~std::uint64_t{0} : 0;
+    std::uint64_t ends = masks.separators & ~inside;
     if (quotes != 0) {
+      inside ^= PrefixXor(quotes);
+      ends = masks.separators & ~inside;
       // Taking every quote for the start or the end of a quoted span holds only if each opening
       // quote starts a field (or doubles a quote) and each closing one is followed by a quote, a
       // comma or a row end: anything else is a malformed row, which goes byte by byte.
