@@ -86,6 +86,11 @@ const std::vector<FactsCase> kCases = {
       {0, 0, {"action", "comedy", "music", "war"}, false},
       {0, 0, {"war"}, false},
       {0, 0, {"wxr"}, false}}},
+    {"several fields of a row with doubled quotes",
+     kImdb + "1,t,c,m,,A,,u,\"TV \"\"Mini\"\" Series\",,95,1999,\"Drama, \"\"Noir\"\", "
+             "Comedy\",,,,,\n",
+     {"A (1999)"},
+     {{95, 1999, {"\"noir\"", "comedy", "drama"}, false}}},
     {"what is no runtime, no year, no type",
      kImdb + "1,t,c,m,,A,,u,Video Game,,1 h,1869,Action,,,,,\n"
              "4,t,c,m,,D,,u,Movie,,65535,1950,,,,,,\n"
