@@ -322,6 +322,10 @@ std::uint32_t ListFacts::GenreSetOf(std::string_view genres) {
 }
 
 std::uint32_t ListFacts::KindOf(std::string_view kind) {
+  // A Letterboxd export has no type column.
+  if (kind.empty()) {
+    return 0;
+  }
   const FieldTable::Key key = FieldTable::KeyOf(kind);
   if (const std::uint32_t* known = kindFields_.Find(kind, key); known != nullptr) {
     return *known;
