@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -426,8 +427,9 @@ inline ModelList ModelRead(std::string_view file) {
 }
 
 // A film's facts as the model reads them from its fields: a runtime and a year as whole numbers of
-// digits (spaces around them ignored, years 1870 to 2099, runtimes 1 to 65534 else none), genres
-// as their keys (lower case, no spaces, "-" or "_"), and whether its type is no film.
+// digits (spaces around them ignored, years 1870 to 2099, runtimes 1 to 65534 else none, those of
+// 255 or more as 255), genres as their keys (lower case, no spaces, "-" or "_"), and whether its
+// type is no film.
 struct ModelFacts {
   int minutes = 0;
   int year = 0;
@@ -438,7 +440,8 @@ struct ModelFacts {
   friend bool operator==(const ModelFacts&, const ModelFacts&) = default;
 };
 
-// The facts of every film, in order: only the first 64 genres of the file are told apart.
+// The facts of every film, in order: only the first 64 genres of the file are told apart, and the
+// first 32767 sets of them that films name: a film of another set has none.
 inline std::vector<ModelFacts> ModelFactsOf(const std::vector<ModelFilmFields>& films) {
   const auto trimmed = [](std::string text) {
     while (!text.empty() && text.front() == ' ') {
@@ -474,11 +477,12 @@ inline std::vector<ModelFacts> ModelFactsOf(const std::vector<ModelFilmFields>& 
       "tvseries", "tvminiseries", "miniseries", "tvepisode",     "short",          "shortfilm",
       "tvshort",  "videogame",    "tvspecial",  "podcastseries", "podcastepisode", "musicvideo"};
   std::vector<std::string> known;
+  std::set<std::vector<std::string>> sets;  // of genres that some film named
   std::vector<ModelFacts> facts;
   for (const ModelFilmFields& film : films) {
     ModelFacts f;
     const long long minutes = number(film.minutes);
-    f.minutes = minutes >= 1 && minutes <= 65534 ? static_cast<int>(minutes) : 0;
+    f.minutes = minutes >= 1 && minutes <= 65534 ? static_cast<int>(std::min(minutes, 255LL)) : 0;
     const long long year = number(film.year);
     f.year = year >= 1870 && year <= 2099 ? static_cast<int>(year) : 0;
     std::string name;
@@ -503,6 +507,13 @@ inline std::vector<ModelFacts> ModelFactsOf(const std::vector<ModelFilmFields>& 
       }
     }
     std::sort(f.genres.begin(), f.genres.end());
+    if (!f.genres.empty() && !sets.contains(f.genres)) {
+      if (sets.size() == 32767) {
+        f.genres.clear();
+      } else {
+        sets.insert(f.genres);
+      }
+    }
     const std::string kind = key(trimmed(film.kind));
     f.notFilm = std::find(notFilms.begin(), notFilms.end(), kind) != notFilms.end();
     const std::string id = trimmed(film.id);
@@ -526,8 +537,8 @@ inline std::vector<ModelFacts> FactsOfList(const TitleList& titles) {
   for (std::size_t i = 0; i < facts->Count(); ++i) {
     const FilmFacts& film = (*facts)[i];
     ModelFacts f;
-    f.minutes = film.minutes;
-    f.year = film.year;
+    f.minutes = static_cast<int>(film.minutes);
+    f.year = film.Year();
     const std::uint64_t mask = facts->GenresOf(film);
     for (std::size_t g = 0; g < facts->Genres().size(); ++g) {
       if ((mask >> g & 1) != 0) {

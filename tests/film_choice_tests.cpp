@@ -75,6 +75,23 @@ TEST_CASE("a choice keeps the films whose facts fit it, and none whose facts are
   CHECK(all.count == 8);
 }
 
+TEST_CASE("runtimes and years at the ends of what a film's facts hold choose as they read") {
+  const TitleList titles = ListOf(kImdb +
+                                  "t0,8,d,A,,u,Movie,7,150,1870,,1,,R\n"      // 0
+                                  "t1,8,d,B,,u,Movie,7,151,1879,,1,,R\n"      // 1
+                                  "t2,8,d,C,,u,Movie,7,254,2099,,1,,R\n"      // 2
+                                  "t3,8,d,D,,u,Movie,7,255,2090,,1,,R\n"      // 3
+                                  "t4,8,d,E,,u,Movie,7,65534,1869,,1,,R\n"    // 4
+                                  "t5,8,d,F,,u,Movie,7,65535,2100,,1,,R\n");  // 5
+  REQUIRE(titles.TitleCount() == 6);
+  CHECK(Entries(FilmsKept(titles, {150, 0, false, {}}), 6) == std::vector<int>{0});
+  CHECK(Entries(FilmsKept(titles, {90, 0, false, {}}), 6).empty());
+  CHECK(Entries(FilmsKept(titles, {0, 1870, false, {}}), 6) == std::vector<int>{0, 1});
+  CHECK(Entries(FilmsKept(titles, {0, 2090, false, {}}), 6) == std::vector<int>{2, 3});
+  CHECK(OfferOf(titles).decades == std::vector<int>{1870, 2090});
+  CHECK(OfferOf(titles).minutes);
+}
+
 TEST_CASE("a plain list offers the decades its titles end with, and nothing else") {
   const TitleList titles =
       ListOf("Playtime (1967)\r\nAlien (1979)\r\nBrazil\r\nMon oncle (1958)\r\nX (1870)\r\n");

@@ -76,6 +76,21 @@ const std::vector<FactsCase> kCases = {
              "2,t,c,m,,B,,u,tvMiniSeries,,91,1951,\" film noir ,,\",,,,,\n",
      {"A (1950)", "B (1951)"},
      {{90, 1950, {"filmnoir", "scifi"}, false}, {91, 1951, {"filmnoir"}, true}}},
+    {"genres fields alike at both ends are told apart by their middle",
+     kImdb + "1,t,c,m,,A,,u,Movie,,,,\"Comedy, Drama, War, Action\",,,,,\n"
+             "2,t,c,m,,B,,u,Movie,,,,\"Comedy, Music, War, Action\",,,,,\n"
+             "3,t,c,m,,C,,u,Movie,,,,War,,,,,\n"
+             "4,t,c,m,,D,,u,Movie,,,,Wxr,,,,,\n",
+     {"A", "B", "C", "D"},
+     {{0, 0, {"action", "comedy", "drama", "war"}, false},
+      {0, 0, {"action", "comedy", "music", "war"}, false},
+      {0, 0, {"war"}, false},
+      {0, 0, {"wxr"}, false}}},
+    {"several fields of a row with doubled quotes",
+     kImdb + "1,t,c,m,,A,,u,\"TV \"\"Mini\"\" Series\",,95,1999,\"Drama, \"\"Noir\"\", "
+             "Comedy\",,,,,\n",
+     {"A (1999)"},
+     {{95, 1999, {"\"noir\"", "comedy", "drama"}, false}}},
     {"what is no runtime, no year, no type",
      kImdb + "1,t,c,m,,A,,u,Video Game,,1 h,1869,Action,,,,,\n"
              "4,t,c,m,,D,,u,Movie,,65535,1950,,,,,,\n"
@@ -83,6 +98,20 @@ const std::vector<FactsCase> kCases = {
              "3,t,c,m,,C,,u,Video,, 95 ,\" 2099\",,,,,,\n",
      {"A (1869)", "D (1950)", "B (2100)", "C ( 2099)"},
      {{0, 0, {"action"}, true}, {0, 1950, {}, false}, {0, 0, {}, true}, {95, 2099, {}, false}}},
+    {"runtimes of 255 minutes and more are kept as 255, the years' ends as they are",
+     kImdb + "1,t,c,m,,A,,u,Movie,,150,1870,,,,,,\n"
+             "2,t,c,m,,B,,u,Movie,,151,2099,,,,,,\n"
+             "3,t,c,m,,C,,u,Movie,,254,1879,,,,,,\n"
+             "4,t,c,m,,D,,u,Movie,,255,2090,,,,,,\n"
+             "5,t,c,m,,E,,u,Movie,,300,,,,,,,\n"
+             "6,t,c,m,,F,,u,Movie,,65534,,,,,,,\n",
+     {"A (1870)", "B (2099)", "C (1879)", "D (2090)", "E", "F"},
+     {{150, 1870, {}, false},
+      {151, 2099, {}, false},
+      {254, 1879, {}, false},
+      {255, 2090, {}, false},
+      {255, 0, {}, false},
+      {255, 0, {}, false}}},
     {"a row cut short or malformed gives no film",
      kImdb + "1,t,c,m,,A,,u,Movie,,100,2000,Drama\n"
              "2,t,c,m,,B\"x,,u,Movie,,100,2000,Drama,,,,,\n"
@@ -98,8 +127,15 @@ const std::vector<FactsCase> kCases = {
              "6,tt4294967296,c,m,,F,,u,,,,,,,,,,\n"
              "7,tt4294967295,c,m,,G,,u,,,,,,,,,,\n"
              "8,\"tt0000008\",c,m,,H,,u,,,,,,,,,,\n"
-             "9,tt0000000000000000009,c,m,,I,,u,,,,,,,,,,\n",
-     {"A", "B", "C", "D", "E", "F", "G", "H", "I"},
+             "9,tt0000000000000000009,c,m,,I,,u,,,,,,,,,,\n"
+             "10,tt12345678,c,m,,J,,u,,,,,,,,,,\n"
+             "11,tt1234567x,c,m,,K,,u,,,,,,,,,,\n"
+             "12,tt12345/7,c,m,,L,,u,,,,,,,,,,\n"
+             "13,tt123:567,c,m,,M,,u,,,,,,,,,,\n"
+             "14,tt123456\xB5,c,m,,N,,u,,,,,,,,,,\n"
+             "15,t1234567,c,m,,O,,u,,,,,,,,,,\n"
+             "16,tt987654,c,m,,P,,u,,,,,,,,,,\n",
+     {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P"},
      {{0, 0, {}, false, 0},
       {0, 0, {}, false, 0},
       {0, 0, {}, false, 7},
@@ -108,7 +144,14 @@ const std::vector<FactsCase> kCases = {
       {0, 0, {}, false, 0},
       {0, 0, {}, false, 4294967295},
       {0, 0, {}, false, 8},
-      {0, 0, {}, false, 0}}},
+      {0, 0, {}, false, 0},
+      {0, 0, {}, false, 12345678},
+      {0, 0, {}, false, 0},
+      {0, 0, {}, false, 0},
+      {0, 0, {}, false, 0},
+      {0, 0, {}, false, 0},
+      {0, 0, {}, false, 0},
+      {0, 0, {}, false, 987654}}},
 };
 
 }  // namespace
@@ -145,6 +188,22 @@ TEST_CASE("fields long enough for the block scanner give the same facts") {
   }
 }
 
+TEST_CASE("genres fields alike at both ends and in length are each their own set") {
+  // Enough of them that some share the slots they are looked for from.
+  std::string bytes = kImdb;
+  for (int a = 0; a < 8; ++a) {
+    for (int b = 0; b < 8; ++b) {
+      bytes += "1,t,c,m,,F,,u,Movie,,,,\"Comedy, h" + std::to_string(a) + ", h" +
+               std::to_string(b) + ", Action\",,,,,\n";
+    }
+  }
+  const std::vector<ModelFacts> facts = FactsOfList(ListOf(bytes));
+  CHECK(facts == ModelFactsOf(ModelRead(bytes).films));
+  REQUIRE(facts.size() == 64);
+  CHECK(facts[63].genres == std::vector<std::string>{"action", "comedy", "h7"});
+  CHECK(facts[62].genres == std::vector<std::string>{"action", "comedy", "h6", "h7"});
+}
+
 TEST_CASE("past 64 genres the others are not told apart") {
   std::string bytes = kImdb;
   for (int i = 0; i < 70; ++i) {
@@ -156,6 +215,43 @@ TEST_CASE("past 64 genres the others are not told apart") {
   CHECK(titles.Facts()->Genres().size() == ListFacts::kMaxGenres);
   CHECK(FactsOfList(titles) == ModelFactsOf(ModelRead(bytes).films));
   CHECK(FactsOfList(titles).back().genres == std::vector<std::string>{"g0"});
+}
+
+TEST_CASE("past 32767 sets of genres a film of another set has none, and a known set is found") {
+  // Sets of two and three of 64 genres, each named once, in order: the first row names g0 to g63.
+  std::vector<std::string> sets;
+  for (int a = 0; a < 64 && sets.size() < ListFacts::kMaxGenreSets; ++a) {
+    for (int b = a + 1; b < 64; ++b) {
+      for (int c = b; c < 64 && sets.size() < ListFacts::kMaxGenreSets; ++c) {
+        std::string set = "g" + std::to_string(a) + ",g" + std::to_string(b);
+        sets.push_back(c == b ? set : set + ",g" + std::to_string(c));
+      }
+    }
+  }
+  std::string all;
+  for (int g = 0; g < 64; ++g) {
+    all += (g == 0 ? "g" : ",g") + std::to_string(g);
+  }
+  std::string bytes = kImdb + "0,t,c,m,,A,,u,Movie,,,,\"" + all + "\",,,,,\n";
+  for (const std::string& set : sets) {
+    bytes += "1,t,c,m,,F,,u,Movie,,,,\"" + set + "\",,,,,\n";
+  }
+  // Another new set, then known sets written otherwise, and the empty one.
+  bytes += "1,t,c,m,,F,,u,Movie,,,,\"g0,g1,g2,g3\",,,,,\n";
+  bytes +=
+      "2,t,c,m,,G,,u,Movie,,,,\"G1 , g0\",,,,,\n2,t,c,m,,H,,u,Movie,,,,\"g1,g0,g2\",,,,,\n"
+      "3,t,c,m,,I,,u,Movie,,,,,,,,,\n";
+  const TitleList titles = ListOf(bytes);
+  const std::vector<ModelFacts> facts = FactsOfList(titles);
+  REQUIRE(facts.size() == sets.size() + 5);
+  CHECK(facts == ModelFactsOf(ModelRead(bytes).films));
+  // The first row's set and all but the last of these make the 32767.
+  CHECK(facts[sets.size() - 1].genres.size() >= 2);
+  CHECK(facts[sets.size()].genres.empty());
+  CHECK(facts[sets.size() + 1].genres.empty());
+  CHECK(facts[sets.size() + 2].genres == std::vector<std::string>{"g0", "g1"});
+  CHECK(facts[sets.size() + 3].genres == std::vector<std::string>{"g0", "g1", "g2"});
+  CHECK(facts[sets.size() + 4].genres.empty());
 }
 
 TEST_CASE("what the list says it has, and a plain list has no facts at all") {

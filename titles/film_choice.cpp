@@ -147,7 +147,7 @@ ChoiceOffer OfferOf(const TitleList& titles) {
     std::uint64_t genres = 0;
     for (std::size_t i = 0; i < facts->Count(); ++i) {
       const FilmFacts& film = (*facts)[i];
-      decades |= film.year != 0 ? std::uint32_t{1} << DecadeOf(film.year) : 0;
+      decades |= film.Year() != 0 ? std::uint32_t{1} << DecadeOf(film.Year()) : 0;
       genres |= facts->GenresOf(film);
     }
     for (std::size_t i = 0; i < facts->Genres().size(); ++i) {
@@ -210,7 +210,7 @@ KeptFilms FilmsKept(const TitleList& titles, const FilmChoice& choice) {
     }
     const FilmFacts& film = (*facts)[entry];
     return (choice.maxMinutes == 0 || (film.minutes != 0 && film.minutes <= choice.maxMinutes)) &&
-           (decade < 0 || (film.year != 0 && DecadeOf(film.year) == decade)) &&
+           (decade < 0 || (film.Year() != 0 && DecadeOf(film.Year()) == decade)) &&
            (!choice.filmsOnly || film.notFilm == 0) &&
            (choice.genres.empty() || (facts->GenresOf(film) & genres) != 0);
   };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct FilmChoice {
 
 // The durations offered, shortest first.
 inline constexpr int kChoiceMinutes[] = {90, 120, 150};
+// A film's runtime is kept exactly up to the longest duration and beyond.
+static_assert(kChoiceMinutes[std::size(kChoiceMinutes) - 1] < static_cast<int>(kLongestMinutes));
 
 // What a list lets one choose.
 struct ChoiceOffer {

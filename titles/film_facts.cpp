@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "titles/utf16.h"
 
@@ -13,6 +14,12 @@ namespace zapotine {
 namespace {
 
 constexpr std::uint32_t kMaxMinutes = 0xFFFF;
+
+// What a type field says, once kept.
+constexpr std::uint32_t kKindSaid = 1;
+constexpr std::uint32_t kKindNotFilm = 2;
+// A list names a few types: past this many, the others are read again at each film.
+constexpr std::size_t kMostKinds = 64;
 
 // IMDb's types that are no film, as GenreKey() makes them.
 constexpr std::array<std::string_view, 12> kNotFilms = {
@@ -29,8 +36,31 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
+// One to four digits and nothing else, as runtimes and years are written, or nothing: each unit
+// read at a place clamped to the field, with no branch a digit, where the count of digits would
+// be mispredicted from one film to the next.
+std::optional<std::uint32_t> ShortNumberIn(std::string_view field) {
+  const std::size_t size = field.size();
+  if (size == 0 || size > 4) {
+    return std::nullopt;
+  }
+  std::uint32_t value = 0;
+  bool digits = true;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto digit = static_cast<std::uint32_t>(
+        static_cast<unsigned char>(field[std::min(i, size - 1)]) - static_cast<unsigned char>('0'));
+    const bool counted = i < size;
+    digits = digits && (!counted || digit < 10);
+    value = counted ? value * 10 + digit : value;
+  }
+  return digits ? std::optional<std::uint32_t>(value) : std::nullopt;
+}
+
 // A whole number of decimal digits, spaces around it ignored; nothing but digits or it is none.
 std::uint32_t NumberIn(std::string_view field, std::uint32_t largest) {
+  if (const std::optional<std::uint32_t> value = ShortNumberIn(field)) {
+    return std::min(largest + 1, *value);
+  }
   field = Trimmed(field);
   if (field.empty()) {
     return 0;
@@ -156,52 +186,44 @@ void ListFacts::Grow(std::size_t films) {
 
 void ListFacts::Add(const FilmFields& fields) {
   FilmFacts film;
-  // A runtime past what 16 bits hold is no runtime, as a year out of range is no year.
+  // A runtime past what 16 bits hold is no runtime, as a year out of range is no year; one of
+  // kLongestMinutes or more is kept as that many.
   const std::uint32_t minutes = NumberIn(fields.minutes, kMaxMinutes - 1);
-  film.minutes = static_cast<std::uint16_t>(minutes < kMaxMinutes ? minutes : 0);
-  film.year = YearIn(fields.year);
-  film.genreSet = GenreSetOf(fields.genres) & 0x7FFFFFFFu;
-  if (fields.kind != lastKind_) {
-    const std::string kind = GenreKey(Trimmed(fields.kind));
-    lastKind_.assign(fields.kind);
-    lastKindSaid_ = !kind.empty();
-    lastNotFilm_ = std::find(kNotFilms.begin(), kNotFilms.end(), kind) != kNotFilms.end();
-  }
-  film.notFilm = lastNotFilm_ ? 1u : 0u;
+  film.minutes =
+      (minutes < kMaxMinutes ? std::min<std::uint32_t>(minutes, kLongestMinutes) : 0) & 0xFFu;
+  const std::uint16_t year = YearIn(fields.year);
+  film.yearSince = (year != 0 ? year - (kFirstYear - 1) : 0) & 0xFFu;
+  film.genreSet = GenreSetOf(fields.genres) & kMaxGenreSets;
+  const std::uint32_t kind = KindOf(fields.kind);
+  film.notFilm = (kind & kKindNotFilm) != 0 ? 1u : 0u;
+  const std::uint64_t id = ImdbIdOf(Trimmed(fields.id));
+  film.imdbId = (id <= UINT32_MAX ? id : 0) & 0xFFFFFFFFu;
   if (count_ == capacity_) {
     Grow(std::max<std::size_t>(1024, 2 * capacity_));
   }
-  const std::uint64_t id = ImdbIdOf(Trimmed(fields.id));
-  if (id != 0 || !ids_.empty()) {
-    if (ids_.empty()) {
-      // Room for as many films as the facts were made ready for: no copy as the list grows.
-      ids_.reserve(std::max(capacity_, count_ + 1));
-    }
-    ids_.resize(count_);
-    ids_.push_back(id <= UINT32_MAX ? static_cast<std::uint32_t>(id) : 0);
-  }
   Films()[count_++] = film;
   saysMinutes_ = saysMinutes_ || film.minutes != 0;
-  saysYears_ = saysYears_ || film.year != 0;
-  saysKinds_ = saysKinds_ || lastKindSaid_;
+  saysYears_ = saysYears_ || year != 0;
+  saysKinds_ = saysKinds_ || (kind & kKindSaid) != 0;
 }
 
 namespace {
 
-// FNV-1a, eight bytes a step folded in: a genres field is a few dozen bytes.
-std::uint64_t FieldHash(std::string_view field) {
-  std::uint64_t hash = 0xCBF29CE484222325u ^ field.size();
-  std::size_t at = 0;
-  for (; at + 8 <= field.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, field.data() + at, 8);
-    hash = (hash ^ word) * 0x100000001B3u;
-    hash ^= hash >> 29;
-  }
-  for (; at < field.size(); ++at) {
-    hash = (hash ^ static_cast<unsigned char>(field[at])) * 0x100000001B3u;
-  }
-  return hash ^ (hash >> 32);
+std::uint64_t Word(const char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+
+std::uint32_t HalfWord(const char* bytes) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, bytes, 4);
+  return word;
+}
+
+std::uint64_t Mixed(std::uint64_t hash, std::uint64_t word) {
+  hash = (hash ^ word) * 0x100000001B3u;
+  return hash ^ (hash >> 29);
 }
 
 // A hash's first slot in a table of `mask` + 1 slots; the low bits serve 32-bit builds too.
@@ -211,47 +233,78 @@ std::size_t FirstSlot(std::uint64_t hash, std::size_t mask) {
 
 }  // namespace
 
-const ListFacts::FieldSlot* ListFacts::FindField(std::string_view field, std::uint64_t hash) const {
-  if (fieldSlots_.empty()) {
+// The ends, read as overlapping words, hold every byte of a field of 16 bytes or less; FNV-1a
+// folds in the words between them of a longer one. A genres field is a few dozen bytes.
+ListFacts::FieldTable::Key ListFacts::FieldTable::KeyOf(std::string_view field) {
+  const char* const bytes = field.data();
+  const std::size_t size = field.size();
+  Key key;
+  if (size >= 8) {
+    key.first = Word(bytes);
+    key.last = Word(bytes + size - 8);
+  } else if (size >= 4) {
+    key.first = HalfWord(bytes);
+    key.last = HalfWord(bytes + size - 4);
+  } else if (size > 0) {
+    key.first = static_cast<unsigned char>(bytes[0]) |
+                static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[size / 2])) << 8 |
+                static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[size - 1])) << 16;
+  }
+  std::uint64_t hash = Mixed(Mixed(0xCBF29CE484222325u ^ size, key.first), key.last);
+  for (std::size_t at = 8; at + 8 < size; at += 8) {
+    hash = Mixed(hash, Word(bytes + at));
+  }
+  key.hash = hash ^ (hash >> 32);
+  return key;
+}
+
+const std::uint32_t* ListFacts::FieldTable::Find(std::string_view field, const Key& key) const {
+  if (slots_.empty()) {
     return nullptr;
   }
-  const std::size_t mask = fieldSlots_.size() - 1;
-  for (std::size_t slot = FirstSlot(hash, mask);; slot = (slot + 1) & mask) {
-    const FieldSlot& found = fieldSlots_[slot];
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = FirstSlot(key.hash, mask);; slot = (slot + 1) & mask) {
+    const Slot& found = slots_[slot];
     if (found.bytes == SIZE_MAX) {
       return nullptr;
     }
-    if (found.hash == hash && found.length == field.size() &&
-        std::string_view(fieldBytes_).substr(found.bytes, found.length) == field) {
-      return &found;
+    if (found.first == key.first && found.last == key.last && found.length == field.size() &&
+        (field.size() <= 16 ||
+         std::memcmp(bytes_.data() + found.bytes + 8, field.data() + 8, field.size() - 16) == 0)) {
+      return &found.made;
     }
   }
 }
 
-void ListFacts::KeepField(std::string_view field, std::uint64_t hash, std::uint32_t set) {
-  if (2 * (fieldsKept_ + 1) > fieldSlots_.size()) {
-    std::vector<FieldSlot> bigger(std::max<std::size_t>(64, 2 * fieldSlots_.size()));
-    for (const FieldSlot& slot : fieldSlots_) {
+void ListFacts::FieldTable::Keep(std::string_view field, const Key& key, std::uint32_t made,
+                                 std::size_t most) {
+  if (field.size() > UINT32_MAX || kept_ >= most) {
+    return;
+  }
+  if (2 * (kept_ + 1) > slots_.size()) {
+    std::vector<Slot> bigger(std::max<std::size_t>(64, 2 * slots_.size()));
+    for (const Slot& slot : slots_) {
       if (slot.bytes == SIZE_MAX) {
         continue;
       }
-      std::size_t at = FirstSlot(slot.hash, bigger.size() - 1);
+      const std::string_view kept(bytes_.data() + slot.bytes, slot.length);
+      std::size_t at = FirstSlot(KeyOf(kept).hash, bigger.size() - 1);
       while (bigger[at].bytes != SIZE_MAX) {
         at = (at + 1) & (bigger.size() - 1);
       }
       bigger[at] = slot;
     }
-    fieldSlots_ = std::move(bigger);
+    slots_ = std::move(bigger);
   }
-  const std::size_t mask = fieldSlots_.size() - 1;
-  std::size_t at = FirstSlot(hash, mask);
-  while (fieldSlots_[at].bytes != SIZE_MAX) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = FirstSlot(key.hash, mask);
+  while (slots_[at].bytes != SIZE_MAX) {
     at = (at + 1) & mask;
   }
-  const std::size_t bytes = fieldBytes_.size();
-  fieldBytes_.append(field);
-  fieldSlots_[at] = {hash, set, static_cast<std::uint32_t>(field.size()), bytes};
-  ++fieldsKept_;
+  const std::size_t bytes = bytes_.size();
+  bytes_.append(field);
+  slots_[at] = {key.first, key.last, made, static_cast<std::uint32_t>(field.size()), bytes};
+  ++kept_;
 }
 
 std::uint32_t ListFacts::GenreSetOf(std::string_view genres) {
@@ -259,16 +312,29 @@ std::uint32_t ListFacts::GenreSetOf(std::string_view genres) {
     return 0;
   }
   // Films name the same few sets again and again: most rows find theirs by its bytes at once.
-  const std::uint64_t hash = FieldHash(genres);
-  if (const FieldSlot* known = FindField(genres, hash); known != nullptr) {
-    return known->set;
+  const FieldTable::Key key = FieldTable::KeyOf(genres);
+  if (const std::uint32_t* known = genreFields_.Find(genres, key); known != nullptr) {
+    return *known;
   }
   const std::uint32_t set = SetOfMask(GenreMaskOf(genres));
-  // A field too long for its length to be kept is read again each time.
-  if (genres.size() <= UINT32_MAX) {
-    KeepField(genres, hash, set);
-  }
+  genreFields_.Keep(genres, key, set, SIZE_MAX);
   return set;
+}
+
+std::uint32_t ListFacts::KindOf(std::string_view kind) {
+  // A Letterboxd export has no type column.
+  if (kind.empty()) {
+    return 0;
+  }
+  const FieldTable::Key key = FieldTable::KeyOf(kind);
+  if (const std::uint32_t* known = kindFields_.Find(kind, key); known != nullptr) {
+    return *known;
+  }
+  const std::string name = GenreKey(Trimmed(kind));
+  const bool notFilm = std::find(kNotFilms.begin(), kNotFilms.end(), name) != kNotFilms.end();
+  const std::uint32_t says = (name.empty() ? 0 : kKindSaid) | (notFilm ? kKindNotFilm : 0);
+  kindFields_.Keep(kind, key, says, kMostKinds);
+  return says;
 }
 
 std::uint32_t ListFacts::SetOfMask(std::uint64_t mask) {
@@ -295,6 +361,9 @@ std::uint32_t ListFacts::SetOfMask(std::uint64_t mask) {
     if (sets_[setSlots_[at] - 1] == mask) {
       return setSlots_[at] - 1;
     }
+  }
+  if (sets_.size() > kMaxGenreSets) {
+    return 0;
   }
   sets_.push_back(mask);
   setSlots_[at] = static_cast<std::uint32_t>(sets_.size());

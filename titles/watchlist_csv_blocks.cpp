@@ -67,6 +67,11 @@ std::uint64_t MaskOf(const char* block, char wanted) {
   return mask;
 }
 
+// Bits `from` to `to`, `to` left out (1 <= from <= to < 64).
+constexpr std::uint64_t BitsFrom(std::size_t from, std::size_t to) {
+  return ((std::uint64_t{1} << to) - 1) & ~((std::uint64_t{1} << from) - 1);
+}
+
 // Bit i set when an odd number of the bits 0 to i of `bits` are: inside quotes, counting the
 // opening quote in and the closing one out. Six shifts, where a carry-less multiply would need an
 // instruction that not every processor this program runs on has.
@@ -127,10 +132,12 @@ std::size_t WatchlistCsv::ParseBlocks(char* buffer, std::size_t p, std::size_t e
       break;
     }
     const std::uint64_t quotes = masks.quotes;
-    const std::uint64_t inside =
-        PrefixXor(quotes) ^ (state == State::kQuoted ? ~std::uint64_t{0} : 0);
-    const std::uint64_t ends = masks.separators & ~inside;
+    // Most blocks hold no quote: their bytes are all inside a quoted field or all outside.
+    std::uint64_t inside = state == State::kQuoted ? ~std::uint64_t{0} : 0;
+    std::uint64_t ends = masks.separators & ~inside;
     if (quotes != 0) {
+      inside ^= PrefixXor(quotes);
+      ends = masks.separators & ~inside;
       // Taking every quote for the start or the end of a quoted span holds only if each opening
       // quote starts a field (or doubles a quote) and each closing one is followed by a quote, a
       // comma or a row end: anything else is a malformed row, which goes byte by byte.
@@ -153,8 +160,8 @@ std::size_t WatchlistCsv::ParseBlocks(char* buffer, std::size_t p, std::size_t e
         }
       }
     }
-    // A quoted field is copied as if it held doubled quotes: between its quotes a quote can only
-    // be one of a pair.
+    // Between a quoted field's quotes a quote can only be one of a pair: one that began in this
+    // block holds doubled quotes when a quote lies inside it, one that began before is taken to.
     for (std::uint64_t rest = ends; rest != 0; rest &= rest - 1) {
       const auto bit = static_cast<unsigned>(std::countr_zero(rest));
       const std::size_t at = p + bit;
@@ -168,11 +175,16 @@ std::size_t WatchlistCsv::ParseBlocks(char* buffer, std::size_t p, std::size_t e
         } else if (rowEnd && buffer[at - 1] == '\r') {
           contentEnd = at - 1;
         }
-        fields[static_cast<std::size_t>(column)] = {begin + (quoted ? 1 : 0), contentEnd, quoted};
+        const bool doubled =
+            quoted && (begin < p || (quotes & BitsFrom(begin + 1 - p, contentEnd - p)) != 0);
+        fields[static_cast<std::size_t>(column)] = {begin + (quoted ? 1 : 0), contentEnd, doubled};
       }
       ++field;
       if (rowEnd) {
         if (columns_.films && !malformed_) {
+          // A film row sets every field its columns name before it ends, each of them among the
+          // header's fields: the fields of the row before need no clearing, which costs more
+          // than the row's other work.
           if (field >= columns_.fields) {
             EndFilm<ByteUnits>(buffer, sink, fields);
           }
@@ -183,9 +195,9 @@ std::size_t WatchlistCsv::ParseBlocks(char* buffer, std::size_t p, std::size_t e
           field_ = field;
           EndRow<ByteUnits>(buffer, buffer[at - 1] == '\r' ? at - 1 : at, at + 1, sink);
           holds = columns_.holds;
+          fields = {};
         }
         field = 0;
-        fields = {};
       }
       begin = at + 1;
     }

@@ -50,18 +50,33 @@ void WatchlistCsv::EndFilm(char* buffer, CsvTitleSink& sink, const RowFields& fi
                     fields[static_cast<std::size_t>(Column::kYear)]);
 }
 
+// The columns the facts are read from.
+constexpr WatchlistCsv::Column kFactColumns[] = {
+    WatchlistCsv::Column::kMinutes, WatchlistCsv::Column::kYear, WatchlistCsv::Column::kGenres,
+    WatchlistCsv::Column::kKind, WatchlistCsv::Column::kId};
+
 // Before the title is written: it may cover these fields.
 void WatchlistCsv::KeepFacts(const char* buffer, const RowFields& fields) {
-  std::string unquoted[kColumnKinds];
+  // The fields whose doubled quotes are made single, one after the other: room for them all is
+  // made before the first, so that none moves. Most rows have none.
+  std::string single;
   const auto text = [&](Column column) -> std::string_view {
     const Span& field = fields[static_cast<std::size_t>(column)];
     const std::string_view bytes(buffer + field.start, field.end - field.start);
     if (!field.doubledQuotes || bytes.find('"') == std::string_view::npos) {
       return bytes;
     }
-    std::string& single = unquoted[static_cast<std::size_t>(column)];
+    if (single.empty()) {
+      std::size_t all = 0;
+      for (const Column kept : kFactColumns) {
+        all += fields[static_cast<std::size_t>(kept)].end -
+               fields[static_cast<std::size_t>(kept)].start;
+      }
+      single.reserve(all);
+    }
+    const std::size_t start = single.size();
     AppendTitle(buffer, field, {}, single);
-    return single;
+    return std::string_view(single).substr(start);
   };
   facts_->Add({text(Column::kMinutes), text(Column::kYear), text(Column::kGenres),
                text(Column::kKind), text(Column::kId)});
