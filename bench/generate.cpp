@@ -134,6 +134,19 @@ void AppendTitle(Random& random, FileEncoding encoding, std::string& out) {
   out += Encoded(title + "\r\n", encoding);
 }
 
+// An export's film name: words of the list, 5 to 44 bytes and a word.
+std::string ExportName(Random& random) {
+  std::string name;
+  const std::size_t target = 5 + random.Below(40);
+  while (name.size() < target) {
+    if (!name.empty()) {
+      name.push_back(' ');
+    }
+    name += kWords[random.Below(kWords.size())];
+  }
+  return name;
+}
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -179,14 +192,7 @@ void GenerateWatchlistExport(std::uint64_t rows, const std::string& exportPath,
     chunk.clear();
   };
   for (std::uint64_t i = 0; i < rows; ++i) {
-    std::string name;
-    const std::size_t target = 5 + random.Below(40);
-    while (name.size() < target) {
-      if (!name.empty()) {
-        name.push_back(' ');
-      }
-      name += kWords[random.Below(kWords.size())];
-    }
+    std::string name = ExportName(random);
     const unsigned kind = static_cast<unsigned>(random.Below(16));
     if (kind == 0) {
       // A comma after the first word.
@@ -247,14 +253,7 @@ void GenerateImdbExport(std::uint64_t rows, const std::string& path) {
       "Rating,Runtime (mins),Year,Genres,Num Votes,Release Date,Directors,Your Rating,Date "
       "Rated\n";
   for (std::uint64_t i = 0; i < rows; ++i) {
-    std::string name;
-    const std::size_t target = 5 + random.Below(40);
-    while (name.size() < target) {
-      if (!name.empty()) {
-        name.push_back(' ');
-      }
-      name += kWords[random.Below(kWords.size())];
-    }
+    const std::string name = ExportName(random);
     const bool comma = random.Below(16) == 0;
     const std::string title = comma ? "\"" + name + ", le film\"" : name;
     char id[16];
