@@ -16,6 +16,9 @@ constexpr std::int32_t kLoud = 256;
 // A block of a sound matches when it leaves at most this share of its energy unexplained, plus
 // what a quiet sample leaves (kLoud / 4 on average).
 constexpr double kMatchError = 0.02;
+// A fit that leaves at most this share unexplained is the sound's own place: the recording holds
+// its samples exactly.
+constexpr double kExactError = 0.001;
 constexpr double kQuietEnergy = (kLoud / 4) * (kLoud / 4);
 // Blocks compared, and how many blocks that are not quiet (louder than kLoud on average) must
 // match for a sound to be recognised.
@@ -127,8 +130,16 @@ class Listener {
     std::int64_t matched = 0;  // samples
     std::int64_t loud = 0;     // blocks of those that are not quiet
     double error = 0;          // over those samples
+    double energy = 0;         // of the sound over those samples
+    bool Exact() const { return error <= kExactError * energy; }
     bool Beats(const Fit& other) const {
       return matched > other.matched || (matched == other.matched && error < other.error);
+    }
+    // Where a sound is low-pitched, a place a few samples off its own matches within the
+    // tolerance, and for more blocks than its own when the sound paused just after those: the
+    // exact place wins.
+    bool BeatsAsStart(const Fit& other) const {
+      return Exact() != other.Exact() ? Exact() : Beats(other);
     }
   };
 
@@ -164,6 +175,7 @@ class Listener {
       fit.matched += block_;
       fit.loud += energy > kLoudEnergy * static_cast<double>(block_) ? 1 : 0;
       fit.error += error;
+      fit.energy += energy;
     }
     return fit;
   }
@@ -229,7 +241,7 @@ class Listener {
       // A pause puts the sound later: earlier places were tried without one.
       for (std::int64_t origin = stall > 0 ? at : at - settle_; origin <= latest; ++origin) {
         const Fit fit = Matched(sounds_[s], from, origin + from);
-        if (fit.loud < kEvidenceBlocks || !fit.Beats(bestFit)) {
+        if (fit.loud < kEvidenceBlocks || (best && !fit.BeatsAsStart(bestFit))) {
           continue;
         }
         bestFit = fit;
@@ -243,10 +255,13 @@ class Listener {
     return best;
   }
 
-  // Takes the sound out of what is left to explain, and its uncertain start with it.
+  // Takes the sound out of what is left to explain, and its uncertain start with it. The first
+  // block compared goes with the start: a sound that paused just where its start stops being
+  // compared (seen under Wine: 1.9 ms, 50.1 ms after the start) matches there within the tolerance
+  // but leaves the few samples before its pause.
   void Place(const Found& found, std::int64_t foundAt) {
     Subtract(found.heard, found.heard.start, -1);
-    Quiet(foundAt, std::max(found.settled, foundAt + 1));
+    Quiet(foundAt, std::max(found.settled + block_, foundAt + 1));
     heard_.push_back(found.heard);
   }
 
@@ -286,6 +301,12 @@ class Listener {
       if (other && ResumesUnder(*heard, at, other->heard)) {
         return true;
       }
+      // A sound whose rest is quiet leaves the recording as quiet where it goes on after a pause.
+      if (!other && QuietOver(at, at + settle_ + match_) &&
+          LoudBlocks(sounds_[heard->sound], at - heard->start - heard->stalled) == 0 &&
+          ResumeLater(*heard, at, std::min(next, at + settle_))) {
+        return true;
+      }
       if (other || QuietOver(at, at + settle_ + match_)) {
         heard->played = at - heard->start - heard->stalled;
         heard->whole = false;
@@ -305,7 +326,8 @@ class Listener {
   // some 20 ms of a fading strike before its closing silence, where the player caught up), or up
   // to where another sound begins: the players of two sounds share the system's output, and the
   // older one may pause just as the new one opens (seen under Wine, 5 ms some 20 ms before the
-  // new sound).
+  // new sound). Where the sound has no loud block left (a fading tail), a few quiet blocks tell,
+  // when the recording is then quiet.
   bool ResumeLater(Heard& heard, std::int64_t at, std::int64_t next) {
     const Samples& sound = sounds_[heard.sound];
     const std::int64_t from = at - heard.start - heard.stalled;
@@ -314,7 +336,9 @@ class Listener {
     std::int64_t bestDelay = 0;
     for (std::int64_t delay = 1; delay <= next - at + settle_; ++delay) {
       const Fit fit = Matched(sound, from, at + delay);
-      if (fit.loud >= 1 && fit.Beats(best)) {
+      const bool tells =
+          fit.loud >= 1 || (evidence == 0 && fit.matched >= kEvidenceBlocks * block_);
+      if (tells && fit.Beats(best)) {
         best = fit;
         bestDelay = delay;
       }
@@ -327,12 +351,37 @@ class Listener {
     heard.played = std::min(Size(sound), End() - heard.start - heard.stalled);
     heard.whole = heard.played == Size(sound);
     Subtract(heard, at + bestDelay, -1);
-    if (best.loud >= evidence || AnotherStartsAt(at + bestDelay + best.matched, heard.sound)) {
+    const bool explained =
+        evidence > 0 ? best.loud >= evidence : QuietOver(at, at + bestDelay + best.matched);
+    if (explained || AnotherStartsAt(at + bestDelay + best.matched, heard.sound)) {
+      MoveQuietBefore(heard, at, bestDelay);
       return true;
     }
     Subtract(heard, at + bestDelay, +1);
     heard = before;
     return false;
+  }
+
+  // A pause found where the recording grew loud again may have begun in the quiet samples before
+  // (under Wine, the closing sound paused in the silence between its two strikes, found by the
+  // second): those the pause explains better go with it, back to where the sound is loud.
+  void MoveQuietBefore(const Heard& heard, std::int64_t at, std::int64_t delay) {
+    const Samples& sound = sounds_[heard.sound];
+    const std::int64_t origin = heard.start + heard.stalled - delay;
+    for (std::int64_t q = at - 1; q > origin && q + delay < End(); --q) {
+      if (Clipped(q) || Clipped(q + delay)) {
+        return;
+      }
+      const std::int32_t sample = sound[static_cast<std::size_t>(q - origin)];
+      const std::int32_t left = Residual(q) + sample;
+      const std::int32_t moved = Residual(q + delay) - sample;
+      const bool better = sample == 0 || std::abs(moved) < std::abs(Residual(q + delay));
+      if (std::abs(left) > kLoud || std::abs(moved) > kLoud || !better) {
+        return;
+      }
+      Residual(q) = left;
+      Residual(q + delay) = moved;
+    }
   }
 
   // How many of the blocks Matched() compares, from sample `from` of `sound` on, are loud.

@@ -118,6 +118,21 @@ std::string Describe(const std::vector<Heard>& heard) {
   return text;
 }
 
+// Whether `sound` has a 10 ms block louder than -42 dBFS from its sample `from` on.
+bool LoudFrom(const Samples& sound, std::int64_t from) {
+  const auto block = static_cast<std::size_t>(Ms(10));
+  for (auto at = static_cast<std::size_t>(from); at + block <= sound.size(); at += block) {
+    double energy = 0;
+    for (std::size_t k = at; k < at + block; ++k) {
+      energy += static_cast<double>(sound[k]) * sound[k];
+    }
+    if (energy > 256.0 * 256.0 * static_cast<double>(block)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 TEST_CASE("sounds are recognised where they start, alone, overlapping, cut or restarted") {
@@ -270,6 +285,47 @@ TEST_CASE("the program's own sounds, typed, closed and typed again, are told apa
         CHECK(heard[i].start == row.placed[i].start);
         CHECK(heard[i].stalled == row.placed[i].stalled);
         CHECK(heard[i].whole);
+      }
+    }
+  }
+}
+
+// The system's output falls behind at any moment: wherever a sound pauses, for as long as seen
+// under Wine, it is one sound heard whole, ending where its last sample is. Where it begins may
+// move by the pause when it paused within its uncertain start; where it ends, when it paused in
+// the faint end of its fading, which the pause hardly changes.
+TEST_CASE("a pause anywhere in one of the program's sounds leaves it one sound, heard whole") {
+  const std::vector<Samples> sounds{ReadWave(ZAPOTINE_RESOURCES "/Dactylo.wav").samples,
+                                    ReadWave(ZAPOTINE_RESOURCES "/caisse.wav").samples};
+  const std::int64_t start = 3000;
+  for (std::size_t sound = 0; sound < sounds.size(); ++sound) {
+    const auto length = static_cast<std::int64_t>(sounds[sound].size());
+    for (const std::int64_t stalled : {42, 110, 660}) {
+      // Where a pause was missed or misread, then everywhere a little apart: 1,107, as recorded in
+      // a run, the closing sound's 42 samples 50.1 ms after its start; 2,185, where its first
+      // strike fades, whose low pitch a place a few samples off matches; 2,316, in its silence
+      // between strikes; 10,500, in its fading; 35,705, in the typing sound's last strike fading.
+      std::vector<std::int64_t> pauses{1107, 2185, 2316, 10500, 35705};
+      std::erase_if(pauses, [&](std::int64_t at) { return at >= length; });
+      for (std::int64_t at = 0; at < length; at += 397) {
+        pauses.push_back(at);
+      }
+      for (const std::int64_t stallAt : pauses) {
+        const Samples recording = Record(start + length + stalled + start, sounds,
+                                         {{sound, start, -1, stallAt, stalled}});
+        const std::vector<Heard> heard = Listen(recording, sounds, kRate);
+        INFO("sound ", sound, ", ", stalled, " samples after ", stallAt, ": ", Describe(heard));
+        REQUIRE(heard.size() == 1);
+        CHECK(heard[0].sound == sound);
+        CHECK(heard[0].whole);
+        if (LoudFrom(sounds[sound], stallAt)) {
+          CHECK(heard[0].End() == start + stalled + length);
+        } else {
+          CHECK(heard[0].End() >= start + length);
+          CHECK(heard[0].End() <= start + stalled + length);
+        }
+        CHECK(heard[0].start >= start);
+        CHECK(heard[0].start <= start + stalled);
       }
     }
   }
