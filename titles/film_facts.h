@@ -128,6 +128,7 @@ class ListFacts {
     void Keep(std::string_view field, const Key& key, std::uint32_t made, std::size_t most);
 
    private:
+    static bool SameMiddle(const char* kept, std::string_view field);
     struct Slot {
       std::uint64_t first = 0;
       std::uint64_t last = 0;
