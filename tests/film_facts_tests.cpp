@@ -204,6 +204,27 @@ TEST_CASE("genres fields alike at both ends and in length are each their own set
   CHECK(facts[62].genres == std::vector<std::string>{"action", "comedy", "h6", "h7"});
 }
 
+TEST_CASE("genres fields of one length told apart by any one of their bytes") {
+  // A field is looked for by the words read at places its length decides: each byte of a field
+  // of 17 to 48 bytes, changed alone, makes another genre.
+  for (std::size_t size = 17; size <= 48; ++size) {
+    CAPTURE(size);
+    const std::string same(size, 'x');
+    std::string bytes = kImdb + "1,t,c,m,,F,,u,Movie,,,," + same + ",,,,,\n";
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string other = same;
+      other[at] = 'y';
+      bytes += "1,t,c,m,,F,,u,Movie,,,," + other + ",,,,,\n" + "1,t,c,m,,F,,u,Movie,,,," + same +
+               ",,,,,\n";
+    }
+    const std::vector<ModelFacts> facts = FactsOfList(ListOf(bytes));
+    CHECK(facts == ModelFactsOf(ModelRead(bytes).films));
+    REQUIRE(facts.size() == 2 * size + 1);
+    CHECK(facts[2 * size].genres == std::vector<std::string>{same});
+    CHECK(facts[2 * size - 1].genres != facts[2 * size].genres);
+  }
+}
+
 TEST_CASE("past 64 genres the others are not told apart") {
   std::string bytes = kImdb;
   for (int i = 0; i < 70; ++i) {

@@ -231,6 +231,18 @@ std::size_t FirstSlot(std::uint64_t hash, std::size_t mask) {
   return static_cast<std::size_t>(hash) & mask;
 }
 
+// Bytes 8 to size - 8 of a field of 17 to kMiddleInWords bytes, in three overlapping words read
+// at places that depend on its size alone: no loop whose end the processor would mispredict from
+// one field to the next, nor a call to compare them.
+constexpr std::size_t kMiddleInWords = 40;
+
+std::uint64_t MiddleWord(const char* bytes, std::size_t size, std::size_t word) {
+  const std::size_t at = word == 0   ? 8
+                         : word == 1 ? std::min<std::size_t>(16, size - 8)
+                                     : size - 16;
+  return Word(bytes + at);
+}
+
 }  // namespace
 
 // The ends, read as overlapping words, hold every byte of a field of 16 bytes or less; FNV-1a
@@ -251,8 +263,14 @@ ListFacts::FieldTable::Key ListFacts::FieldTable::KeyOf(std::string_view field) 
                 static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[size - 1])) << 16;
   }
   std::uint64_t hash = Mixed(Mixed(0xCBF29CE484222325u ^ size, key.first), key.last);
-  for (std::size_t at = 8; at + 8 < size; at += 8) {
-    hash = Mixed(hash, Word(bytes + at));
+  if (size > 16 && size <= kMiddleInWords) {
+    for (std::size_t word = 0; word < 3; ++word) {
+      hash = Mixed(hash, MiddleWord(bytes, size, word));
+    }
+  } else {
+    for (std::size_t at = 8; at + 8 < size; at += 8) {
+      hash = Mixed(hash, Word(bytes + at));
+    }
   }
   key.hash = hash ^ (hash >> 32);
   return key;
@@ -269,11 +287,23 @@ const std::uint32_t* ListFacts::FieldTable::Find(std::string_view field, const K
       return nullptr;
     }
     if (found.first == key.first && found.last == key.last && found.length == field.size() &&
-        (field.size() <= 16 ||
-         std::memcmp(bytes_.data() + found.bytes + 8, field.data() + 8, field.size() - 16) == 0)) {
+        (field.size() <= 16 || SameMiddle(bytes_.data() + found.bytes, field))) {
       return &found.made;
     }
   }
+}
+
+// Bytes 8 to size - 8 of two fields of the same size, more than 16.
+bool ListFacts::FieldTable::SameMiddle(const char* kept, std::string_view field) {
+  const std::size_t size = field.size();
+  if (size > kMiddleInWords) {
+    return std::memcmp(kept + 8, field.data() + 8, size - 16) == 0;
+  }
+  std::uint64_t differ = 0;
+  for (std::size_t word = 0; word < 3; ++word) {
+    differ |= MiddleWord(kept, size, word) ^ MiddleWord(field.data(), size, word);
+  }
+  return differ == 0;
 }
 
 void ListFacts::FieldTable::Keep(std::string_view field, const Key& key, std::uint32_t made,

@@ -112,7 +112,8 @@ class ListFacts {
 
   // What a field made, found by the field's own bytes: an open table of a power of two slots,
   // each the field's ends and where its bytes are kept, for a few steps a film. A field of 16
-  // bytes or less is told apart by its ends alone, read in two words, with no call to compare.
+  // bytes or less is told apart by its ends alone, read in two words, one of up to 40 (a genres
+  // field of three names) by three more words between them: no call to compare either.
   class FieldTable {
    public:
     struct Key {
@@ -128,6 +129,7 @@ class ListFacts {
     void Keep(std::string_view field, const Key& key, std::uint32_t made, std::size_t most);
 
    private:
+    static bool SameMiddle(const char* kept, std::string_view field);
     struct Slot {
       std::uint64_t first = 0;
       std::uint64_t last = 0;
