@@ -326,9 +326,10 @@ class Listener {
   // some 20 ms of a fading strike before its closing silence, where the player caught up), or up
   // to where another sound begins: the players of two sounds share the system's output, and the
   // older one may pause just as the new one opens (seen under Wine, 5 ms some 20 ms before the
-  // new sound). Where the sound has no loud block left (a fading tail), a few quiet blocks tell,
-  // when the recording is then quiet.
-  bool ResumeLater(Heard& heard, std::int64_t at, std::int64_t next) {
+  // new sound), or up to where it pauses again (seen under Wine: the closing sound paused 15 ms in
+  // the silence between its strikes, then 5 ms 20 ms into the second). Where the sound has no loud
+  // block left (a fading tail), a few quiet blocks tell, when the recording is then quiet.
+  bool ResumeLater(Heard& heard, std::int64_t at, std::int64_t next, bool again = false) {
     const Samples& sound = sounds_[heard.sound];
     const std::int64_t from = at - heard.start - heard.stalled;
     const std::int64_t evidence = std::min(kEvidenceBlocks, LoudBlocks(sound, from));
@@ -353,8 +354,10 @@ class Listener {
     Subtract(heard, at + bestDelay, -1);
     const bool explained =
         evidence > 0 ? best.loud >= evidence : QuietOver(at, at + bestDelay + best.matched);
-    if (explained || AnotherStartsAt(at + bestDelay + best.matched, heard.sound)) {
-      MoveQuietBefore(heard, at, bestDelay);
+    if (explained || AnotherStartsAt(at + bestDelay + best.matched, heard.sound) ||
+        (!again && best.loud >= 1 &&
+         PausesAgain(heard, at + bestDelay, at + bestDelay + best.matched))) {
+      MoveQuietBefore(sound, before.start + before.stalled, at, bestDelay);
       return true;
     }
     Subtract(heard, at + bestDelay, +1);
@@ -365,9 +368,9 @@ class Listener {
   // A pause found where the recording grew loud again may have begun in the quiet samples before
   // (under Wine, the closing sound paused in the silence between its two strikes, found by the
   // second): those the pause explains better go with it, back to where the sound is loud.
-  void MoveQuietBefore(const Heard& heard, std::int64_t at, std::int64_t delay) {
-    const Samples& sound = sounds_[heard.sound];
-    const std::int64_t origin = heard.start + heard.stalled - delay;
+  // `origin`: where the sound's sample 0 fell before the pause.
+  void MoveQuietBefore(const Samples& sound, std::int64_t origin, std::int64_t at,
+                       std::int64_t delay) {
     for (std::int64_t q = at - 1; q > origin && q + delay < End(); --q) {
       if (Clipped(q) || Clipped(q + delay)) {
         return;
@@ -382,6 +385,21 @@ class Listener {
       Residual(q) = left;
       Residual(q + delay) = moved;
     }
+  }
+
+  // Whether `heard`, gone on at `resumed` and matching up to `matched`, paused again there, and
+  // went on once more: two pauses in a row at most.
+  bool PausesAgain(Heard& heard, std::int64_t resumed, std::int64_t matched) {
+    const std::int64_t stop = NextLoud(resumed);
+    if (stop < matched || stop >= matched + block_ || stop >= heard.End()) {
+      return false;
+    }
+    Subtract(heard, stop, +1);
+    if (ResumeLater(heard, stop, NextLoud(stop), true)) {
+      return true;
+    }
+    Subtract(heard, stop, -1);
+    return false;
   }
 
   // How many of the blocks Matched() compares, from sample `from` of `sound` on, are loud.

@@ -72,6 +72,9 @@ struct Placed {
   std::int64_t stallAt = 0;
   std::int64_t stalled = 0;
   std::int64_t caughtUpAt = 0;
+  // A second pause of `stalledAgain` samples after `againAt` samples of it.
+  std::int64_t againAt = 0;
+  std::int64_t stalledAgain = 0;
 };
 
 // What a sink would record: the sounds summed and clipped. With `unsettled`, each sound's first
@@ -88,7 +91,9 @@ Samples Record(std::int64_t length, const std::vector<Samples>& sounds,
         continue;
       }
       const bool paused = p.stalled > 0 && k >= p.stallAt && !caughtUp;
-      const std::int64_t at = p.start + k + (paused ? p.stalled : 0);
+      const bool pausedAgain = p.stalledAgain > 0 && k >= p.againAt;
+      const std::int64_t at =
+          p.start + k + (paused ? p.stalled : 0) + (pausedAgain ? p.stalledAgain : 0);
       if (at >= length) {
         break;
       }
@@ -272,6 +277,11 @@ TEST_CASE("the program's own sounds, typed, closed and typed again, are told apa
       {"the typing sound paused in its last strike and caught up in its silence",
        {{0, 100, -1, 35592, 30, 36700}, {1, 100 + 6765, -1}},
        false},
+      // As recorded too: the closing sound paused for 330 samples in the silence between its
+      // strikes, and for 110 more 440 samples into its second strike.
+      {"the closing sound paused between its strikes and again in the second",
+       {{0, 100, -1}, {1, 100 + 39046 + 2000, -1, 2700, 330, 0, 3570, 110}},
+       false},
   };
   for (const Row& row : rows) {
     SUBCASE(row.name) {
@@ -283,7 +293,7 @@ TEST_CASE("the program's own sounds, typed, closed and typed again, are told apa
       for (std::size_t i = 0; i < heard.size(); ++i) {
         CHECK(heard[i].sound == row.placed[i].sound);
         CHECK(heard[i].start == row.placed[i].start);
-        CHECK(heard[i].stalled == row.placed[i].stalled);
+        CHECK(heard[i].stalled == row.placed[i].stalled + row.placed[i].stalledAgain);
         CHECK(heard[i].whole);
       }
     }
