@@ -348,10 +348,7 @@ class Listener {
       return false;
     }
     const Heard before = heard;
-    heard.stalled += bestDelay;
-    heard.played = std::min(Size(sound), End() - heard.start - heard.stalled);
-    heard.whole = heard.played == Size(sound);
-    Subtract(heard, at + bestDelay, -1);
+    Stall(heard, at, bestDelay);
     const bool explained =
         evidence > 0 ? best.loud >= evidence : QuietOver(at, at + bestDelay + best.matched);
     if (explained || AnotherStartsAt(at + bestDelay + best.matched, heard.sound) ||
